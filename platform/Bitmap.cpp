@@ -1,0 +1,58 @@
+#include "Bitmap.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+TBitmap::TBitmap()
+    : FCanvas(*this)
+{
+}
+
+int TBitmap::Width() const { return FWidth; }
+
+void TBitmap::SetWidth(int Value)
+{
+    if (Value == FWidth)
+        return;
+    Resize(Value, FHeight);
+}
+
+int TBitmap::Height() const { return FHeight; }
+
+void TBitmap::SetHeight(int Value)
+{
+    if (Value == FHeight)
+        return;
+    Resize(FWidth, Value);
+}
+
+TCanvas& TBitmap::Canvas() { return FCanvas; }
+
+const TCanvas& TBitmap::Canvas() const { return FCanvas; }
+
+const QImage& TBitmap::Image() const { return FImage; }
+
+void TBitmap::Resize(int width, int height)
+{
+    QImage image;
+    if (width > 0 && height > 0) {
+        image = QImage(width, height, QImage::Format_RGB32);
+        if (image.isNull())
+            throw std::bad_alloc();
+        // Text drawn on the raster is sized for 96 dpi.
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
+        image.fill(ColorToQRgb(FCanvas.BrushColor()));
+        const int keptWidth = std::min(width, FImage.width());
+        const int keptHeight = std::min(height, FImage.height());
+        for (int y = 0; y < keptHeight; ++y)
+            std::memcpy(image.scanLine(y), FImage.constScanLine(y), keptWidth * sizeof(QRgb));
+    }
+    FImage = std::move(image);
+    FWidth = width;
+    FHeight = height;
+}

@@ -1,0 +1,151 @@
+#include "Canvas.h"
+
+#include "Bitmap.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QTextLayout>
+#include <cstring>
+
+namespace {
+
+// A line of text laid out (shaped, with fallback faces for characters the
+// font lacks) at the font's exact em size, which may be fractional: Qt lays
+// out at whole pixel sizes, so the runs are scaled to it.
+struct ShapedLine
+{
+    QList<QGlyphRun> runs;
+    int width = 0;
+};
+
+ShapedLine Shape(const TFont& font, const QString& text)
+{
+    const QFont face = font.ToQFont();
+    const qreal scale = font.PixelSize() / face.pixelSize();
+    QTextLayout layout(text, face);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+
+    ShapedLine shaped;
+    shaped.width = qRound(line.horizontalAdvance() * scale);
+    shaped.runs = layout.glyphRuns();
+    for (QGlyphRun& run : shaped.runs) {
+        QRawFont raw = run.rawFont();
+        raw.setPixelSize(raw.pixelSize() * scale);
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position = QPointF(position.x(), position.y() - line.ascent()) * scale;  // on the baseline
+        run.setRawFont(raw);
+        run.setPositions(positions);
+    }
+    return shaped;
+}
+
+} // namespace
+
+TCanvas::TCanvas(TBitmap& Bitmap)
+    : FBitmap(Bitmap)
+{
+}
+
+TColor TCanvas::BrushColor() const { return FBrushColor; }
+
+void TCanvas::SetBrushColor(TColor Value) { FBrushColor = Value; }
+
+TFont& TCanvas::Font() { return FFont; }
+
+const TFont& TCanvas::Font() const { return FFont; }
+
+QRect TCanvas::ClipRect() const
+{
+    return QRect(0, 0, FBitmap.FWidth, FBitmap.FHeight);
+}
+
+void TCanvas::FillRect(const QRect& Rect)
+{
+    QImage& image = FBitmap.FImage;
+    const QRect area = Rect.intersected(image.rect());
+    if (area.isEmpty())
+        return;
+    const QRgb colour = ColorToQRgb(FBrushColor);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line + area.left(), line + area.right() + 1, colour);
+    }
+}
+
+TColor TCanvas::Pixel(int X, int Y) const
+{
+    const QImage& image = FBitmap.FImage;
+    if (X < 0 || Y < 0 || X >= image.width() || Y >= image.height())
+        return 0xFFFFFFFF;
+    return QRgbToColor(reinterpret_cast<const QRgb*>(image.constScanLine(Y))[X]);
+}
+
+void TCanvas::SetPixel(int X, int Y, TColor Color)
+{
+    QImage& image = FBitmap.FImage;
+    if (X < 0 || Y < 0 || X >= image.width() || Y >= image.height())
+        return;
+    reinterpret_cast<QRgb*>(image.scanLine(Y))[X] = ColorToQRgb(Color);
+}
+
+int TCanvas::TextWidth(const QString& Text) const
+{
+    return Shape(FFont, Text).width;
+}
+
+void TCanvas::TextOut(int X, int Y, const QString& Text)
+{
+    const ShapedLine line = Shape(FFont, Text);
+    const QRect box(X, Y, line.width, FFont.CellHeight());
+    FillRect(box);
+    QImage& image = FBitmap.FImage;
+    if (image.isNull() || box.isEmpty())
+        return;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setClipRect(box);
+    painter.setPen(QColor::fromRgb(ColorToQRgb(FFont.Color())));
+    const QPointF baseline(X, Y + FFont.Ascent());
+    for (const QGlyphRun& run : line.runs)
+        painter.drawGlyphRun(baseline, run);
+}
+
+void TCanvas::Draw(int X, int Y, const TBitmap& Source)
+{
+    if (&Source == &FBitmap) {
+        MoveWithin(X, Y);
+        return;
+    }
+    if (FBitmap.FImage.isNull() || Source.Image().isNull())
+        return;
+    QPainter painter(&FBitmap.FImage);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(X, Y, Source.Image());
+}
+
+// The raster's own pixels moved by (dx, dy); rows are visited in the order
+// that reads every source row before it is overwritten.
+void TCanvas::MoveWithin(int dx, int dy)
+{
+    QImage& image = FBitmap.FImage;
+    const QRect target = image.rect().intersected(image.rect().translated(dx, dy));
+    if (target.isEmpty())
+        return;
+    const size_t rowBytes = target.width() * sizeof(QRgb);
+    const int sourceLeft = target.left() - dx;
+    auto moveRow = [&](int y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(y - dy)) + sourceLeft;
+        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y)) + target.left();
+        std::memmove(to, from, rowBytes);
+    };
+    if (dy > 0) {
+        for (int y = target.bottom(); y >= target.top(); --y)
+            moveRow(y);
+    } else {
+        for (int y = target.top(); y <= target.bottom(); ++y)
+            moveRow(y);
+    }
+}

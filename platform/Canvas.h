@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Color.h"
+#include "Font.h"
+
+#include <QRect>
+#include <QString>
+
+class TBitmap;
+
+// The drawing surface of a TBitmap: brush, font, fills, single pixels, text
+// and copies of rasters. It starts with a solid white brush.
+class TCanvas
+{
+public:
+    explicit TCanvas(TBitmap& Bitmap);
+
+    TColor BrushColor() const;
+    void SetBrushColor(TColor Value);
+    TFont& Font();
+    const TFont& Font() const;
+
+    // The whole raster.
+    QRect ClipRect() const;
+    void FillRect(const QRect& Rect);
+
+    // $00BBGGRR, or $FFFFFFFF outside the raster.
+    TColor Pixel(int X, int Y) const;
+    // Ignored outside the raster.
+    void SetPixel(int X, int Y, TColor Color);
+
+    // The advance width of Text in pixels.
+    int TextWidth(const QString& Text) const;
+    // Draws Text with its top-left corner at (X, Y): ink in the font's colour on
+    // a box of the brush colour, the text's width and one font line high.
+    void TextOut(int X, int Y, const QString& Text);
+
+    // Copies Source 1:1 with its top-left corner at (X, Y). A raster drawn onto
+    // its own canvas is moved as one overlapping copy.
+    void Draw(int X, int Y, const TBitmap& Source);
+
+private:
+    void MoveWithin(int dx, int dy);
+
+    TBitmap& FBitmap;
+    TColor FBrushColor = clWhite;
+    TFont FFont;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRgb>
+#include <cstdint>
+
+// A colour as the board stores it: $00BBGGRR, red in the low byte.
+// A value with the high byte set names a system colour that is resolved
+// to the current palette whenever a pixel is written.
+using TColor = uint32_t;
+
+constexpr TColor clBlack  = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen  = 0x008000;
+constexpr TColor clOlive  = 0x008080;
+constexpr TColor clNavy   = 0x800000;
+constexpr TColor clTeal   = 0x808000;
+constexpr TColor clGray   = 0x808080;
+constexpr TColor clRed    = 0x0000FF;
+constexpr TColor clLime   = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue   = 0xFF0000;
+constexpr TColor clWhite  = 0xFFFFFF;
+
+constexpr TColor clWindowText = 0xFF000008;
+constexpr TColor clBtnFace    = 0xFF00000F;
+
+// The RGB value of a colour now: system colours follow the application palette.
+TColor ColorToRGB(TColor Color);
+
+// Conversions between $00BBGGRR and Qt's opaque 0xFFRRGGBB.
+QRgb ColorToQRgb(TColor Color);
+constexpr TColor QRgbToColor(QRgb Rgb)
+{
+    return (Rgb & 0x0000FF) << 16 | (Rgb & 0x00FF00) | (Rgb & 0xFF0000) >> 16;
+}

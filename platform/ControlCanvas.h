@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPoint>
+
+class QPainter;
+class QWidget;
+class TBitmap;
+
+// The drawing surface of a control's client area. Inside a paint request it
+// draws with the request's painter; outside one, a drawing is a synchronous
+// repaint of the client area whose paint event only copies the raster, so it
+// is on the screen when Draw returns (a hidden control shows nothing).
+class TControlCanvas
+{
+public:
+    explicit TControlCanvas(QWidget& Control);
+
+    // Copies Bitmap 1:1 with its top-left corner at (X, Y) of the client area.
+    void Draw(int X, int Y, const TBitmap& Bitmap);
+
+    // Used by the control's paint event.
+    QPainter* Painter() const;
+    void BeginPaint(QPainter& Painter);
+    void EndPaint();
+    // Carries out a Draw that asked for this repaint; false when there is none.
+    bool DrawPending(QPainter& Painter);
+
+private:
+    QWidget& FControl;
+    QPainter* FPainter = nullptr;
+    const TBitmap* FPendingBitmap = nullptr;
+    QPoint FPendingAt;
+};

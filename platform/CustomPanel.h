@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ControlCanvas.h"
+#include "Font.h"
+
+#include <QWidget>
+
+enum TBorderStyle { bsNone, bsSingle };
+
+// The base of controls that paint their client area themselves. It starts
+// 185 × 41 pixels, borderless, with its parent's font. bsSingle gives it a
+// sunken edge two pixels wide that makes the client area 4 pixels smaller in
+// each direction.
+class TCustomPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TCustomPanel(QWidget* AOwner = nullptr);
+
+    // The control's own font; any change makes ParentFont false.
+    TFont& Font();
+    const TFont& Font() const;
+    bool ParentFont() const;        // default true: the parent's font
+    void SetParentFont(bool Value);
+    TBorderStyle BorderStyle() const;
+    void SetBorderStyle(TBorderStyle Value);
+
+protected:
+    // The client area's surface.
+    TControlCanvas& Canvas();
+    // Paints the client area: the panel face, a raised one-pixel bevel on the
+    // button colour. Runs for every paint request of the platform.
+    virtual void Paint();
+
+    void paintEvent(QPaintEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+
+private:
+    void FollowParentFont();
+    void FontChanged();
+
+    TFont FFont;
+    bool FParentFont = true;
+    TBorderStyle FBorderStyle = bsNone;
+    TControlCanvas FCanvas;
+};

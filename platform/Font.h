@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Color.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QRawFont>
+#include <QString>
+#include <functional>
+
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = int;  // an OR of TFontStyle values
+
+constexpr int DEFAULT_CHARSET = 1;
+constexpr int SHIFTJIS_CHARSET = 128;
+
+// A font as the board describes it. Height counts pixels: a positive height is
+// the whole character cell (ascent plus descent), a negative one the character
+// height without internal leading.
+class TFont
+{
+public:
+    QString Name() const;
+    void SetName(const QString& Value);
+    int Height() const;
+    void SetHeight(int Value);
+    int Charset() const;
+    void SetCharset(int Value);
+    TColor Color() const;
+    void SetColor(TColor Value);
+    TFontStyles Style() const;
+    void SetStyle(TFontStyles Value);
+
+    // Copies every attribute; one change notification.
+    void Assign(const TFont& Source);
+    // Takes the face and size of a Qt font (used to follow a parent's font).
+    void Assign(const QFont& Source);
+
+    // The em size in pixels. A cell height is met exactly with a fractional
+    // size where whole pixel sizes skip it.
+    qreal PixelSize() const;
+    // The character cell: ascent above the baseline plus descent below it.
+    int Ascent() const;
+    int CellHeight() const;
+
+    // The Qt font nearest to this one, at a whole pixel size, rendered without
+    // anti-aliasing and fully hinted. Names of Windows Japanese fonts are mapped
+    // to installed faces with the same metrics.
+    QFont ToQFont() const;
+    // The primary face at PixelSize().
+    QRawFont ToRawFont() const;
+
+    // Runs after every effective change.
+    std::function<void()> OnChange;
+
+private:
+    void Changed();
+
+    QString FName = QStringLiteral("IPAPGothic");
+    int FHeight = -12;
+    int FCharset = DEFAULT_CHARSET;
+    TColor FColor = clWindowText;
+    TFontStyles FStyle = 0;
+};

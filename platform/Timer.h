@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+using TNotifyEvent = std::function<void(QObject* Sender)>;
+
+// A periodic timer owned by its owner. It ticks on the GUI thread while it is
+// enabled, its interval is not 0 and it has a handler. Every effective write of
+// Enabled or Interval, and every write of OnTimer, starts the period anew.
+// An exception that escapes the handler goes to the application's error report
+// and the timer keeps running.
+class TTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TTimer(QObject* AOwner);
+
+    bool Enabled() const;            // default true
+    void SetEnabled(bool Value);
+    uint32_t Interval() const;       // milliseconds, default 1000
+    void SetInterval(uint32_t Value);
+    const TNotifyEvent& OnTimer() const;
+    void SetOnTimer(TNotifyEvent Value);
+
+    // Delivers one tick now, exactly as the running timer would: only while
+    // enabled with a non-zero interval and a handler.
+    void Fire();
+
+protected:
+    void timerEvent(QTimerEvent* Event) override;
+
+private:
+    bool Ticking() const;
+    void UpdateTimer();
+    void Tick();
+
+    QBasicTimer FTimer;
+    bool FEnabled = true;
+    uint32_t FInterval = 1000;
+    TNotifyEvent FOnTimer;
+};

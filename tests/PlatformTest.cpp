@@ -1,0 +1,385 @@
+#include "Bitmap.h"
+#include "Color.h"
+#include "CustomPanel.h"
+#include "Font.h"
+#include "StringList.h"
+#include "Timer.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+// Paints every pixel of a raster with a value made from its position.
+void FillWithPattern(TBitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            bitmap.Canvas().SetPixel(x, y, TColor(y << 8 | x));
+}
+
+} // namespace
+
+TEST(Color, ConvertsBetweenBgrAndQt)
+{
+    EXPECT_EQ(ColorToQRgb(clRed), 0xFFFF0000u);
+    EXPECT_EQ(ColorToQRgb(clBlue), 0xFF0000FFu);
+    EXPECT_EQ(ColorToQRgb(clOlive), 0xFF808000u);
+    EXPECT_EQ(QRgbToColor(0xFF123456u), 0x563412u);
+}
+
+TEST(Color, SystemColoursFollowThePalette)
+{
+    EXPECT_EQ(ColorToRGB(clBtnFace), QRgbToColor(QGuiApplication::palette().color(QPalette::Button).rgb()));
+    EXPECT_EQ(ColorToRGB(clWindowText),
+              QRgbToColor(QGuiApplication::palette().color(QPalette::WindowText).rgb()));
+    EXPECT_EQ(ColorToRGB(clTeal), clTeal);
+}
+
+TEST(Bitmap, StartsEmptyWithAWhiteBrush)
+{
+    TBitmap bitmap;
+    EXPECT_EQ(bitmap.Width(), 0);
+    EXPECT_EQ(bitmap.Height(), 0);
+    EXPECT_TRUE(bitmap.Image().isNull());
+    EXPECT_EQ(bitmap.Canvas().BrushColor(), clWhite);
+    EXPECT_EQ(bitmap.Canvas().Pixel(0, 0), 0xFFFFFFFFu);
+}
+
+TEST(Bitmap, ZeroSizeHoldsNoPixelsButReportsTheSizeSet)
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(7);
+    EXPECT_EQ(bitmap.Width(), 7);
+    EXPECT_TRUE(bitmap.Image().isNull());
+    bitmap.Canvas().FillRect(bitmap.Canvas().ClipRect());
+    bitmap.Canvas().SetPixel(0, 0, clRed);
+    EXPECT_EQ(bitmap.Canvas().Pixel(0, 0), 0xFFFFFFFFu);
+    bitmap.SetHeight(2);
+    EXPECT_EQ(bitmap.Image().size(), QSize(7, 2));
+    EXPECT_EQ(bitmap.Canvas().Pixel(6, 1), clWhite);
+}
+
+TEST(Bitmap, ResizeKeepsTheTopLeftAndFillsWithTheBrush)
+{
+    struct Case { int width, height; };
+    for (const Case c : {Case{6, 3}, Case{2, 5}, Case{3, 2}, Case{5, 5}}) {
+        TBitmap bitmap;
+        bitmap.SetWidth(4);
+        bitmap.SetHeight(4);
+        FillWithPattern(bitmap);
+        bitmap.Canvas().SetBrushColor(clNavy);
+        bitmap.SetWidth(c.width);
+        bitmap.SetHeight(c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const TColor expected = x < 4 && y < 4 ? TColor(y << 8 | x) : clNavy;
+                ASSERT_EQ(bitmap.Canvas().Pixel(x, y), expected)
+                    << c.width << "x" << c.height << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Bitmap, ReadsAndWritesOutsideAreHarmless)
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(3);
+    bitmap.SetHeight(3);
+    for (const QPoint p : {QPoint(-1, 0), QPoint(0, -1), QPoint(3, 0), QPoint(0, 3)}) {
+        bitmap.Canvas().SetPixel(p.x(), p.y(), clRed);
+        EXPECT_EQ(bitmap.Canvas().Pixel(p.x(), p.y()), 0xFFFFFFFFu);
+    }
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(bitmap.Canvas().Pixel(x, y), clWhite);
+}
+
+TEST(Bitmap, FillRectPaintsTheClipRectangle)
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(5);
+    bitmap.SetHeight(4);
+    bitmap.Canvas().SetBrushColor(clGray);
+    EXPECT_EQ(bitmap.Canvas().ClipRect(), QRect(0, 0, 5, 4));
+    bitmap.Canvas().FillRect(bitmap.Canvas().ClipRect());
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(bitmap.Canvas().Pixel(x, y), clGray);
+}
+
+TEST(Bitmap, DrawOntoItselfIsAnOverlappingCopy)
+{
+    struct Case { int dx, dy; };
+    for (const Case c : {Case{-3, 0}, Case{3, 0}, Case{0, -2}, Case{2, 1}, Case{-1, -1}}) {
+        TBitmap bitmap;
+        bitmap.SetWidth(9);
+        bitmap.SetHeight(4);
+        FillWithPattern(bitmap);
+        bitmap.Canvas().Draw(c.dx, c.dy, bitmap);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const int sx = x - c.dx, sy = y - c.dy;
+                const bool moved = sx >= 0 && sx < 9 && sy >= 0 && sy < 4;
+                const TColor expected = moved ? TColor(sy << 8 | sx) : TColor(y << 8 | x);
+                ASSERT_EQ(bitmap.Canvas().Pixel(x, y), expected)
+                    << "offset " << c.dx << "," << c.dy << " at " << x << "," << y;
+            }
+    }
+}
+
+TEST(Bitmap, DrawCopiesAnotherRasterAtAnOffset)
+{
+    TBitmap source;
+    source.SetWidth(2);
+    source.SetHeight(2);
+    FillWithPattern(source);
+    TBitmap target;
+    target.SetWidth(4);
+    target.SetHeight(3);
+    target.Canvas().Draw(1, 1, source);
+    EXPECT_EQ(target.Canvas().Pixel(0, 0), clWhite);
+    EXPECT_EQ(target.Canvas().Pixel(1, 1), 0x000000u);
+    EXPECT_EQ(target.Canvas().Pixel(2, 2), 0x000101u);
+    EXPECT_EQ(target.Canvas().Pixel(3, 2), clWhite);
+}
+
+TEST(Bitmap, TextIsDrawnOnAnOpaqueBoxInTheFontColour)
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(60);
+    bitmap.SetHeight(20);
+    bitmap.Canvas().SetBrushColor(clBlue);
+    bitmap.Canvas().FillRect(bitmap.Canvas().ClipRect());
+    bitmap.Canvas().SetBrushColor(clWhite);
+    TFont& font = bitmap.Canvas().Font();
+    font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.SetHeight(16);
+    font.SetColor(clRed);
+    const int width = bitmap.Canvas().TextWidth(QStringLiteral("電光"));
+    ASSERT_GT(width, 20);
+    ASSERT_LT(width, 60);
+    bitmap.Canvas().TextOut(0, 0, QStringLiteral("電光"));
+    int ink = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const TColor pixel = bitmap.Canvas().Pixel(x, y);
+            if (x >= width || y >= 16)
+                ASSERT_EQ(pixel, clBlue) << x << "," << y;
+            else
+                ASSERT_TRUE(pixel == clWhite || pixel == clRed) << "no grey edges at " << x << "," << y;
+            ink += pixel == clRed;
+        }
+    EXPECT_GT(ink, 40);
+}
+
+TEST(Font, PositiveHeightsGiveExactlyThatCell)
+{
+    TFont font;
+    font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(QFontInfo(font.ToQFont()).family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(font.ToRawFont().familyName(), QStringLiteral("IPAPGothic"));
+    for (int height = 10; height <= 24; ++height) {
+        font.SetHeight(height);
+        EXPECT_EQ(font.CellHeight(), height) << "cell height " << height;
+    }
+}
+
+TEST(Font, NegativeHeightIsTheEmSize)
+{
+    TFont font;
+    font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.SetHeight(-12);
+    EXPECT_EQ(font.PixelSize(), 12.0);
+    EXPECT_EQ(font.ToQFont().pixelSize(), 12);
+}
+
+TEST(Font, ChangesNotifyOnlyWhenAValueChanges)
+{
+    TFont font;
+    int changes = 0;
+    font.OnChange = [&] { ++changes; };
+    font.SetHeight(font.Height());
+    font.SetColor(font.Color());
+    EXPECT_EQ(changes, 0);
+    font.SetHeight(20);
+    font.SetColor(clRed);
+    font.SetStyle(fsBold);
+    EXPECT_EQ(changes, 3);
+    TFont other;
+    font.Assign(other);
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(font.Height(), other.Height());
+    EXPECT_EQ(font.Color(), other.Color());
+}
+
+class TimerTest : public testing::Test
+{
+protected:
+    TTimer timer{nullptr};
+    int ticks = 0;
+    void Handle() { timer.SetOnTimer([this](QObject*) { ++ticks; }); }
+};
+
+TEST_F(TimerTest, StartsEnabledWithASecondAndNoHandler)
+{
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 1000u);
+    timer.Fire();
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST_F(TimerTest, FiresOnlyWhenEnabledWithAnIntervalAndAHandler)
+{
+    Handle();
+    timer.Fire();
+    EXPECT_EQ(ticks, 1);
+    timer.SetEnabled(false);
+    timer.Fire();
+    EXPECT_EQ(ticks, 1);
+    timer.SetEnabled(true);
+    timer.SetInterval(0);
+    timer.Fire();
+    EXPECT_EQ(ticks, 1);
+    timer.SetInterval(5);
+    timer.Fire();
+    EXPECT_EQ(ticks, 2);
+}
+
+// The system timer behind a TTimer, seen through the event dispatcher: a new
+// id means the period was started anew.
+QList<QAbstractEventDispatcher::TimerInfo> SystemTimers(const TTimer& timer)
+{
+    return QAbstractEventDispatcher::instance()->registeredTimers(const_cast<TTimer*>(&timer));
+}
+
+TEST_F(TimerTest, RestartsTheSystemTimerOnlyOnEffectiveWrites)
+{
+    EXPECT_TRUE(SystemTimers(timer).isEmpty()) << "no handler, no ticks";
+    Handle();
+    ASSERT_EQ(SystemTimers(timer).size(), 1);
+    const int first = SystemTimers(timer).first().timerId;
+    EXPECT_EQ(SystemTimers(timer).first().interval, 1000);
+
+    timer.SetEnabled(true);
+    timer.SetInterval(1000);
+    EXPECT_EQ(SystemTimers(timer).first().timerId, first) << "equal writes leave the period alone";
+
+    timer.SetInterval(250);
+    ASSERT_EQ(SystemTimers(timer).size(), 1);
+    EXPECT_EQ(SystemTimers(timer).first().interval, 250);
+
+    timer.SetInterval(0);
+    EXPECT_TRUE(SystemTimers(timer).isEmpty());
+    timer.SetInterval(40);
+    timer.SetEnabled(false);
+    EXPECT_TRUE(SystemTimers(timer).isEmpty());
+    timer.SetEnabled(true);
+    ASSERT_EQ(SystemTimers(timer).size(), 1);
+    EXPECT_EQ(SystemTimers(timer).first().interval, 40);
+}
+
+TEST_F(TimerTest, AnExceptionInTheHandlerIsReportedAndTheTimerKeepsRunning)
+{
+    timer.SetOnTimer([this](QObject*) {
+        if (++ticks == 1)
+            throw std::runtime_error("the handler failed");
+    });
+    testing::internal::CaptureStderr();
+    timer.Fire();
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report, "Error: the handler failed\n");
+    timer.Fire();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(SystemTimers(timer).size(), 1);
+}
+
+TEST_F(TimerTest, TicksOfTheRunningTimerReachTheHandler)
+{
+    timer.SetInterval(1);
+    Handle();
+    QEventLoop loop;
+    timer.SetOnTimer([&](QObject* sender) {
+        EXPECT_EQ(sender, &timer);
+        ++ticks;
+        loop.quit();
+    });
+    loop.exec();  // returns at the first tick
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(StringList, EditsAndIndexErrors)
+{
+    TStringList list;
+    list.Add("b");
+    list.Insert(0, "a");
+    list.Insert(2, "c");
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Strings(0), "a");
+    EXPECT_EQ(list.Strings(2), "c");
+    list.Delete(1);
+    EXPECT_EQ(list.Strings(1), "c");
+    EXPECT_THROW(list.Strings(2), std::out_of_range);
+    EXPECT_THROW(list.Strings(-1), std::out_of_range);
+    EXPECT_THROW(list.Delete(2), std::out_of_range);
+    EXPECT_THROW(list.Insert(3, "x"), std::out_of_range);
+    EXPECT_EQ(list.Count(), 2) << "a failed edit changes nothing";
+    list.Clear();
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(StringList, AssignCopiesAndLeavesTheSource)
+{
+    TStringList source(QStringList{"電光", "", "😀 emoji"});
+    TStringList target(QStringList{"old"});
+    target.Assign(source);
+    ASSERT_EQ(target.Count(), 3);
+    EXPECT_EQ(target.Strings(0), "電光");
+    EXPECT_EQ(target.Strings(1), "");
+    EXPECT_EQ(target.Strings(2), "😀 emoji");
+    target.Add("more");
+    EXPECT_EQ(source.Count(), 3);
+    target.Assign(target);
+    EXPECT_EQ(target.Count(), 4) << "assigning a list to itself keeps its lines";
+}
+
+TEST(CustomPanel, StartsAsThePlatformPanel)
+{
+    QWidget parent;
+    parent.setFont(QFont("IPAPGothic", 9));
+    TCustomPanel panel(&parent);
+    EXPECT_EQ(panel.size(), QSize(185, 41));
+    EXPECT_TRUE(panel.ParentFont());
+    EXPECT_EQ(panel.Font().Name(), "IPAPGothic");
+    EXPECT_EQ(panel.Font().Height(), -12);
+    EXPECT_EQ(panel.BorderStyle(), bsNone);
+    EXPECT_EQ(panel.contentsRect(), QRect(0, 0, 185, 41));
+}
+
+TEST(CustomPanel, FollowsItsParentsFontUntilItsOwnChanges)
+{
+    QWidget parent;
+    TCustomPanel panel(&parent);
+    parent.setFont(QFont("IPAPGothic", 15));
+    EXPECT_EQ(panel.Font().Height(), -20);
+    panel.Font().SetHeight(24);
+    EXPECT_FALSE(panel.ParentFont());
+    parent.setFont(QFont("IPAPGothic", 9));
+    EXPECT_EQ(panel.Font().Height(), 24);
+    panel.SetParentFont(true);
+    EXPECT_EQ(panel.Font().Height(), -12);
+}
+
+TEST(CustomPanel, SingleBorderShrinksTheClientAreaByTwoPixelsEachSide)
+{
+    TCustomPanel panel;
+    panel.resize(369, 72);
+    panel.SetBorderStyle(bsSingle);
+    EXPECT_EQ(panel.contentsRect(), QRect(2, 2, 365, 68));
+    panel.SetBorderStyle(bsNone);
+    EXPECT_EQ(panel.contentsRect(), QRect(0, 0, 369, 72));
+}
