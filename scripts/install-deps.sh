@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev libgl-dev
-    libjpeg62-turbo-dev
+    libjpeg62-turbo-dev libjpeg-turbo-progs
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
     xvfb xdotool x11-utils x11-apps imagemagick
