@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""End-to-end test of the demo program in a real X window on a virtual X server (Xvfb).
+
+Starts the program, finds its window by caption, presses "開始", checks on screenshots that the board's
+dots scroll right to left and that the first line is lit in yellow, closes the window as a window manager
+would, and checks that the program exits 0 without printing errors.
+
+Usage: demo_end_to_end.py PATH/TO/dotticker-demo
+Needs Xvfb, xdotool and ImageMagick's import; speaks to libX11 through ctypes to close the window."""
+
+import ctypes
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+CAPTION = "電光掲示板サンプル"
+START_BUTTON = (16, 96, 57, 25)  # left, top, width, height in the client area
+BOARD = (16, 16, 369, 72)
+YELLOW = (255, 255, 0)
+DOT_PITCH = 3
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, timeout, attempt, interval=0.1):
+    """Calls attempt until it returns something true, for at most timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = attempt()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def start_xvfb(work):
+    """Starts Xvfb on a free display (it picks the number and reports it when ready)."""
+    number_file = os.path.join(work, "display")
+    with open(number_file, "w") as report:
+        server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(report.fileno()), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(report.fileno(),), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def display_number():
+        if server.poll() is not None:
+            raise Failure(f"Xvfb ended with status {server.returncode}")
+        with open(number_file) as report:
+            text = report.read()
+        return text.strip() if text.endswith("\n") else None
+
+    return server, ":" + wait_for("Xvfb to start", 15, display_number)
+
+
+def run(command, environment, check=True):
+    result = subprocess.run(command, env=environment, capture_output=True, timeout=20)
+    if check and result.returncode != 0:
+        raise Failure(f"{command[0]} failed: {result.stderr.decode(errors='replace').strip()}")
+    return result.stdout
+
+
+def find_window(environment):
+    def search():
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{CAPTION}$"],
+                               env=environment, capture_output=True, timeout=20).stdout.split()
+        return found[0].decode() if found else None
+
+    return wait_for(f'the window "{CAPTION}"', 20, search, interval=0.2)
+
+
+def board_pixels(window, environment):
+    """The board's rectangle of the window as rows of (r, g, b) tuples."""
+    left, top, width, height = BOARD
+    data = run(["import", "-window", window, "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+                "-depth", "8", "ppm:-"], environment)
+    # Binary PPM: "P6", width, height, maximum value, one whitespace byte, then the samples.
+    fields, position = [], 0
+    while len(fields) < 4:
+        while data[position:position + 1].isspace():
+            position += 1
+        end = position
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    samples = data[position + 1:]
+    if fields[0] != b"P6" or (int(fields[1]), int(fields[2])) != (width, height):
+        raise Failure(f"unexpected screenshot header {fields}")
+    return [[tuple(samples[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+def yellow_count(rows):
+    return sum(row.count(YELLOW) for row in rows)
+
+
+def scroll_shift(earlier, later):
+    """The number of dot columns by which the later picture is the earlier one moved left, or None.
+
+    Compares the board's inside, clear of its border, over the part both pictures still share."""
+    height, width = len(earlier), len(earlier[0])
+    inside_left, inside_right = 6, width - 6
+    for columns in range(1, (inside_right - inside_left) // DOT_PITCH // 2):
+        shift = columns * DOT_PITCH
+        shared = range(inside_left, inside_right - shift)
+        if all(later[y][x] == earlier[y][x + shift] for y in range(3, height - 3) for x in shared):
+            return columns
+    return None
+
+
+def close_window(display, window):
+    """Asks the window to close through WM_DELETE_WINDOW, as the close box of a window manager does."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("xevent_padding", ctypes.c_long * 12)]
+
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise Failure(f"cannot open display {display} to close the window")
+    event = ClientMessage(type=33, window=int(window), format=32,  # 33: ClientMessage
+                          message_type=x11.XInternAtom(connection, b"WM_PROTOCOLS", 0))
+    event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+def main(program):
+    begun = time.monotonic()
+    with tempfile.TemporaryDirectory() as work:
+        server, display = start_xvfb(work)
+        # A desktop session provides a private runtime directory; without one Qt prints a warning.
+        runtime = os.path.join(work, "runtime")
+        os.mkdir(runtime, 0o700)
+        environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
+        output = open(os.path.join(work, "output"), "w+b")
+        demo = subprocess.Popen([program], env=environment, stdout=output, stderr=subprocess.STDOUT)
+        try:
+            window = find_window(environment)
+            before = board_pixels(window, environment)
+            if yellow_count(before):
+                raise Failure("the board shows yellow dots before the show was started")
+
+            left, top, width, height = START_BUTTON
+            run(["xdotool", "mousemove", "--window", window, str(left + width // 2), str(top + height // 2),
+                 "click", "1"], environment)
+
+            # Screenshots a moment apart until one pair shows yellow dots moved left by whole dot columns.
+            def scrolled_pair():
+                earlier = board_pixels(window, environment)
+                time.sleep(0.25)
+                later = board_pixels(window, environment)
+                if not yellow_count(earlier) or not yellow_count(later) or earlier == later:
+                    return None
+                columns = scroll_shift(earlier, later)
+                return (columns, yellow_count(later)) if columns else None
+
+            columns, lit = wait_for("yellow dots that scroll left", 20, scrolled_pair, interval=0)
+            print(f"board scrolled {columns} dot columns left between two screenshots; {lit} yellow pixels lit")
+
+            close_window(display, window)
+            status = demo.wait(timeout=10)
+            output.seek(0)
+            printed = output.read().decode(errors="replace").strip()
+            if status != 0:
+                raise Failure(f"the program exited with status {status}: {printed}")
+            if printed:
+                raise Failure(f"the program printed: {printed}")
+            print(f"window closed, program exited 0 without output; {time.monotonic() - begun:.1f} s in all")
+        finally:
+            if demo.poll() is None:
+                demo.kill()
+                demo.wait()
+            server.terminate()
+            server.wait()
+            output.close()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    try:
+        main(sys.argv[1])
+    except (Failure, subprocess.TimeoutExpired) as problem:
+        print(f"FAILED: {problem}", file=sys.stderr)
+        sys.exit(1)
