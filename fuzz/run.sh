@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the JPEG decoder's fuzzer into ./build-fuzz and fuzzes for a bounded time (default 60 seconds,
+# or the first argument). Seeds: the decorative picture and the decoder's test fixtures. Fails on any crash;
+# the crashing input is left in build-fuzz/ as crash-<hash>.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-fuzz -j"$(nproc)"
+
+# New inputs go to the first corpus directory only; the seed directories are read, never written.
+mkdir -p build-fuzz/corpus
+build-fuzz/jpeg_decoder_fuzz -max_total_time="$seconds" -rss_limit_mb=512 -timeout=10 \
+    -artifact_prefix=build-fuzz/ -print_final_stats=1 \
+    build-fuzz/corpus app/assets tests/jpeg/data
