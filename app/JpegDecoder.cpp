@@ -27,7 +27,8 @@ enum class Outcome {
     EndsEarly
 };
 
-// The library's memory for decoding a sequential picture is a few rows of blocks; this is plenty.
+// Caps the library's whole-picture buffers, which a picture whose components come in separate scans
+// needs; a single-scan picture needs only a few rows of blocks, bounded by the width check.
 constexpr long LibraryMemoryLimit = 16L * 1024 * 1024;
 
 [[noreturn]] void LeaveOnError(j_common_ptr Info)
