@@ -3,6 +3,13 @@
 #include <QGuiApplication>
 #include <algorithm>
 
+namespace {
+
+// The widest glyph picture: longer lines are drawn a window at a time.
+constexpr int GlyphWindowWidth = 4096;
+
+} // namespace
+
 TDotTicker::TDotTicker(QWidget* AOwner)
     : TCustomPanel(AOwner)
 {
@@ -209,6 +216,7 @@ void TDotTicker::ShowEnd()
         FGlyph->SetHeight(FShowFontH);  // no line loaded yet: blank rows to read
     FColumnCount = FGlyph->Width();
     FGlyph->Canvas().FillRect(FGlyph->Canvas().ClipRect());
+    FGlyphLeft = 0;
     FShowIndex = -1;
     FColumn = -1;
     FEnding = true;
@@ -235,14 +243,27 @@ void TDotTicker::NextLine()
     if (FEnding)
         return;  // a handler ended the show: the blank columns are in place
 
+    const QString line = FShowStrings->Strings(FShowIndex);
+    // An empty line keeps the first column of the previous one: bring it back
+    // if a window further on is showing.
+    if (FGlyphLeft != 0)
+        DrawGlyphWindow(0);
     TCanvas& glyph = FGlyph->Canvas();
     glyph.Font().Assign(Font());
-    const QString line = FShowStrings->Strings(FShowIndex);
-    FColumnCount = std::max(1, glyph.TextWidth(line));
-    FGlyph->SetWidth(FColumnCount);
+    FLine.SetText(glyph, line);
+    FColumnCount = std::max(1, FLine.Width());
+    FGlyph->SetWidth(std::min(FColumnCount, GlyphWindowWidth));
     FGlyph->SetHeight(FShowFontH);
-    glyph.TextOut(0, 0, line);
+    FLine.Draw(glyph, 0);
     FColumn = -1;
+}
+
+void TDotTicker::DrawGlyphWindow(int Left)
+{
+    FGlyphLeft = Left;
+    TCanvas& glyph = FGlyph->Canvas();
+    glyph.FillRect(glyph.ClipRect());
+    FLine.Draw(glyph, Left);
 }
 
 void TDotTicker::TimerTick(TObject*)
@@ -254,12 +275,14 @@ void TDotTicker::TimerTick(TObject*)
         if (!FShowActive)
             return;
     }
+    if (FColumn >= FGlyphLeft + FGlyph->Width())
+        DrawGlyphWindow(FColumn);  // the next window of a long line
     FLastX = FBoard->Width() - 3;
     TCanvas& board = FBoard->Canvas();
     const TCanvas& glyph = FGlyph->Canvas();
     board.Draw(-3, 0, *FBoard);
     for (int row = 0; row < FShowFontH; ++row) {
-        const bool lit = glyph.Pixel(FColumn, row) != clWhite;
+        const bool lit = glyph.Pixel(FColumn - FGlyphLeft, row) != clWhite;
         const int x0 = FLastX;
         const int y0 = 3 * row;
         // The dot square: a lit dot keeps its bottom-right pixel dark.

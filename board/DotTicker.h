@@ -2,6 +2,7 @@
 
 #include "Bitmap.h"
 #include "Color.h"
+#include "LineLayout.h"
 #include "CustomPanel.h"
 #include "StringList.h"
 #include "Timer.h"
@@ -96,11 +97,16 @@ private:
 
     void NextLine();
     void TimerTick(TObject* Sender);
+    void DrawGlyphWindow(int Left);
     void DrawDarkColumn(int Column);
     void WMFontChange();
 
     std::unique_ptr<TBitmap> FBoard;
     std::unique_ptr<TBitmap> FGlyph;
+    // A line wider than the glyph picture is drawn into it a window at a time:
+    // FGlyph holds the line's columns from FGlyphLeft on.
+    TLineLayout FLine;
+    int32_t FGlyphLeft = 0;
     TTimer* FTimer = nullptr;  // a child of the board
     int32_t FColumn = 0;
     int32_t FColumnCount = 0;

@@ -18,7 +18,7 @@ struct ShapedLine
     int width = 0;
 };
 
-ShapedLine Shape(const TFont& font, const QString& text)
+ShapedLine Shape(const TFont& font, const QString& text, bool withGlyphs)
 {
     const QFont face = font.ToQFont();
     const qreal scale = font.PixelSize() / face.pixelSize();
@@ -29,6 +29,8 @@ ShapedLine Shape(const TFont& font, const QString& text)
 
     ShapedLine shaped;
     shaped.width = qRound(line.horizontalAdvance() * scale);
+    if (!withGlyphs)
+        return shaped;
     shaped.runs = layout.glyphRuns();
     for (QGlyphRun& run : shaped.runs) {
         QRawFont raw = run.rawFont();
@@ -93,12 +95,12 @@ void TCanvas::SetPixel(int X, int Y, TColor Color)
 
 int TCanvas::TextWidth(const QString& Text) const
 {
-    return Shape(FFont, Text).width;
+    return Shape(FFont, Text, false).width;
 }
 
 void TCanvas::TextOut(int X, int Y, const QString& Text)
 {
-    const ShapedLine line = Shape(FFont, Text);
+    const ShapedLine line = Shape(FFont, Text, true);
     const QRect box(X, Y, line.width, FFont.CellHeight());
     FillRect(box);
     QImage& image = FBitmap.FImage;

@@ -1,0 +1,54 @@
+#include "LineLayout.h"
+
+#include "Canvas.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+
+namespace {
+
+constexpr int PieceLength = 1024;  // characters
+
+} // namespace
+
+void TLineLayout::SetText(const TCanvas& Canvas, const QString& Text)
+{
+    FText = Text;
+    FPieceStarts.clear();
+    FPieceLefts.clear();
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, FText);
+    int start = 0;
+    int left = 0;
+    do {
+        int end = std::min<int>(start + PieceLength, FText.size());
+        if (end < FText.size()) {
+            characters.setPosition(end);
+            if (!characters.isAtBoundary())
+                end = characters.toNextBoundary();
+        }
+        FPieceStarts.push_back(start);
+        FPieceLefts.push_back(left);
+        left += Canvas.TextWidth(FText.mid(start, end - start));
+        start = end;
+    } while (start < FText.size());
+    FPieceStarts.push_back(FText.size());
+    FPieceLefts.push_back(left);
+}
+
+int TLineLayout::Width() const
+{
+    return FPieceLefts.empty() ? 0 : FPieceLefts.back();
+}
+
+void TLineLayout::Draw(TCanvas& Canvas, int Left) const
+{
+    const int right = Left + Canvas.ClipRect().width();
+    for (size_t piece = 0; piece + 1 < FPieceStarts.size(); ++piece) {
+        const int pieceLeft = FPieceLefts[piece];
+        const int pieceRight = FPieceLefts[piece + 1];
+        if (pieceRight < Left || pieceLeft >= right)
+            continue;
+        const int start = FPieceStarts[piece];
+        Canvas.TextOut(pieceLeft - Left, 0, FText.mid(start, FPieceStarts[piece + 1] - start));
+    }
+}
