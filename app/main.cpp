@@ -1,0 +1,12 @@
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    TForm1 form;
+    Form1 = &form;
+    form.show();
+    return application.exec();
+}
