@@ -73,7 +73,9 @@ TEST(LongLine, AMillionCharactersStayInBoundedMemory)
         TimerOf(board).Fire();
     EXPECT_GT(TDotTickerProbe::ColumnCount(board), 10000000);
     EXPECT_LE(TDotTickerProbe::Glyph(board).Width(), 4096);
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's shadow memory is not the board's
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss / 1024, 300) << "peak resident memory in MB";
+#endif
 }
