@@ -1,0 +1,500 @@
+// Measures the board's per-tick cost against the memory-bandwidth floor of the
+// scroll and against a board that repaints every dot, its presentation against
+// a bare drawImage, its line feed, and the heap allocations of a tick; then
+// prints the figures as one table of ratios from this run.
+
+#include "BarePaint.h"
+#include "DotTicker.h"
+#include "DotTickerProbe.h"
+#include "FullRedrawBoard.h"
+#include "HeapAllocations.h"
+
+#include <QApplication>
+#include <QBackingStore>
+#include <QPainter>
+#include <QThread>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The demonstration board: 369 × 72 pixels, 24 dot rows.
+constexpr int DemoWidth = 369;
+constexpr int DemoRows = 24;
+
+const int ScaleWidths[] = {300, 1200, 3840};
+const int ScaleRows[] = {10, 24, 64};
+const int LineFeedCharacters[] = {10, 1000, 100000};
+
+// A line of about 2,100 columns: the scrolling benchmarks rarely meet its line
+// feed, and its glyph picture holds it whole.
+constexpr int LineCharacters = 100;
+// A line of about 21,000 columns.
+constexpr int LongLineCharacters = 1000;
+
+// The demonstration's own text, repeated to the length asked for.
+QString DemoText(int characters)
+{
+    const QString text = QStringLiteral("ぴかぴか電光掲示板TEST");
+    QString line;
+    line.reserve(characters);
+    while (line.size() < characters)
+        line += text.left(characters - line.size());
+    return line;
+}
+
+TTimer& TimerOf(TDotTicker& board)
+{
+    return *board.findChild<TTimer*>();
+}
+
+// Sets up `board` as the demonstration window stores its board, at the given
+// size, holding one line; starts the show and loads the line.
+void SetUpBoard(TDotTicker& board, int width, int rows, const QString& line)
+{
+    board.resize(width, 3 * rows);
+    board.SetBorderStyle(bsSingle);
+    TFont& font = board.Font();
+    font.SetCharset(SHIFTJIS_CHARSET);
+    font.SetColor(clWindowText);
+    font.SetHeight(24);
+    font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+    board.SetParentFont(false);
+    board.SetLightColor(clRed);
+    board.SetDarkColor(clMaroon);
+    board.SetBackColor(clGray);
+    board.ShowStrings().Clear();
+    board.ShowStrings().Add(line);
+    board.SetShowFontH(rows);
+    board.ShowStart();
+    TimerOf(board).Fire();
+    const QSize picture(board.BoardPicture().Width(), board.BoardPicture().Height());
+    if (picture != QSize(width, 3 * rows) || !board.ShowActive())
+        throw std::runtime_error("the board did not take the benchmark's size or did not start");
+}
+
+void Show(TDotTicker& board)
+{
+    board.show();
+    QApplication::processEvents();
+    if (!board.isVisible())
+        throw std::runtime_error("the board cannot be shown");
+}
+
+// Ticks, timing only those that scroll: a tick that feeds a line runs untimed.
+void ScrollTicks(benchmark::State& state, TDotTicker& board)
+{
+    TTimer& timer = TimerOf(board);
+    for (auto _ : state) {
+        if (TDotTickerProbe::LineFeedDue(board)) {
+            state.PauseTiming();
+            timer.Fire();
+            state.ResumeTiming();
+        } else {
+            timer.Fire();
+        }
+    }
+}
+
+void Tick(benchmark::State& state, int width, int rows)
+{
+    TDotTicker board;
+    SetUpBoard(board, width, rows, DemoText(LineCharacters));
+    ScrollTicks(state, board);
+}
+
+void TickLongLine(benchmark::State& state)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LongLineCharacters));
+    ScrollTicks(state, board);
+}
+
+void TickShown(benchmark::State& state)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
+    Show(board);
+    ScrollTicks(state, board);
+}
+
+// The floor of the scroll: every row of the picture moved 3 pixels left by
+// one memmove.
+void MoveRows(benchmark::State& state)
+{
+    QImage picture(DemoWidth, 3 * DemoRows, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    uchar* const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const size_t rowBytes = (DemoWidth - 3) * sizeof(QRgb);
+    for (auto _ : state) {
+        for (int y = 0; y < picture.height(); ++y) {
+            uchar* row = bits + y * stride;
+            std::memmove(row, row + 3 * sizeof(QRgb), rowBytes);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void FullRedraw(benchmark::State& state)
+{
+    // The dot columns of the same line the board scrolls.
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
+    const TBitmap& glyph = TDotTickerProbe::Glyph(board);
+    std::vector<std::vector<bool>> columns(glyph.Width(), std::vector<bool>(DemoRows));
+    for (int x = 0; x < glyph.Width(); ++x)
+        for (int y = 0; y < DemoRows; ++y)
+            columns[x][y] = glyph.Canvas().Pixel(x, y) != clWhite;
+
+    FullRedrawBoard redraw(DemoWidth / 3, DemoRows, QColor::fromRgb(ColorToQRgb(clRed)),
+                           QColor::fromRgb(ColorToQRgb(clMaroon)), QColor::fromRgb(ColorToQRgb(clGray)));
+    size_t next = 0;
+    for (auto _ : state) {
+        redraw.Tick(columns[next]);
+        next = (next + 1) % columns.size();
+    }
+}
+
+// The least a widget can do to show the picture: repaint it with a paint event
+// that only draws the image, the same request the board makes.
+void BareRepaint(benchmark::State& state)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
+    Show(board);
+    BarePaint bare(board.BoardPicture().Image());
+    board.installEventFilter(&bare);
+    for (auto _ : state)
+        board.repaint(board.contentsRect());
+}
+
+// The copy alone, without Qt's paint machinery: drawImage straight into the
+// window's backing store.
+void BackingStoreDraw(benchmark::State& state)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
+    Show(board);
+    board.repaint();
+    QPaintDevice* store = board.backingStore()->paintDevice();
+    const QImage& picture = board.BoardPicture().Image();
+    for (auto _ : state) {
+        QPainter painter(store);
+        painter.drawImage(board.contentsRect().topLeft(), picture);
+    }
+}
+
+void LineFeed(benchmark::State& state, int characters)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(characters));
+    for (auto _ : state) {
+        // ShowEnd swaps in the blank glyph picture; leaving the end by a change
+        // of ShowLoop feeds the line again at once.
+        state.PauseTiming();
+        board.ShowEnd();
+        state.ResumeTiming();
+        board.SetShowLoop(!board.ShowLoop());
+    }
+}
+
+// ---- Heap allocations -------------------------------------------------------
+
+struct AllocationFigures
+{
+    int Ticks = 1000;
+    HeapAllocations Scroll;       // Ticks scrolling ticks, board hidden
+    HeapAllocations Shown;        // Ticks scrolling ticks, board shown
+    HeapAllocations BareRepaint;  // Ticks bare repaints of the shown board
+    int LongLineTicks = 0;
+    HeapAllocations LongLine;     // every scrolling tick of the long line, hidden
+    HeapAllocations LineFeed;     // one line feed of the long line
+};
+
+// Allocations over `ticks` scrolling ticks of the line, after a few to warm up.
+HeapAllocations CountScrollAllocations(bool shown, int ticks)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
+    if (shown)
+        Show(board);
+    TTimer& timer = TimerOf(board);
+    for (int warmUp = 0; warmUp < 10; ++warmUp)
+        timer.Fire();
+    if (TDotTickerProbe::ColumnCount(board) < ticks + 20)
+        throw std::runtime_error("the line is too short to count scrolling ticks alone");
+    const HeapAllocations before = HeapAllocations::SoFar();
+    for (int tick = 0; tick < ticks; ++tick)
+        timer.Fire();
+    return HeapAllocations::SoFar() - before;
+}
+
+HeapAllocations CountBareRepaintAllocations(int repaints)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
+    Show(board);
+    BarePaint bare(board.BoardPicture().Image());
+    board.installEventFilter(&bare);
+    for (int warmUp = 0; warmUp < 10; ++warmUp)
+        board.repaint(board.contentsRect());
+    const HeapAllocations before = HeapAllocations::SoFar();
+    for (int repaint = 0; repaint < repaints; ++repaint)
+        board.repaint(board.contentsRect());
+    return HeapAllocations::SoFar() - before;
+}
+
+AllocationFigures CountAllocations()
+{
+    AllocationFigures figures;
+    figures.Scroll = CountScrollAllocations(false, figures.Ticks);
+    figures.Shown = CountScrollAllocations(true, figures.Ticks);
+    figures.BareRepaint = CountBareRepaintAllocations(figures.Ticks);
+
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(LongLineCharacters));
+    TTimer& timer = TimerOf(board);
+    const HeapAllocations before = HeapAllocations::SoFar();
+    for (; !TDotTickerProbe::LineFeedDue(board); ++figures.LongLineTicks)
+        timer.Fire();
+    figures.LongLine = HeapAllocations::SoFar() - before;
+
+    board.ShowEnd();
+    const HeapAllocations beforeLineFeed = HeapAllocations::SoFar();
+    board.SetShowLoop(!board.ShowLoop());
+    figures.LineFeed = HeapAllocations::SoFar() - beforeLineFeed;
+    return figures;
+}
+
+// What a line feed leaves: the line's width and the glyph picture.
+struct GlyphFigures
+{
+    int LineColumns = 0;
+    QSize Picture;
+    qsizetype PictureBytes = 0;
+};
+
+GlyphFigures MeasureGlyph(int characters)
+{
+    TDotTicker board;
+    SetUpBoard(board, DemoWidth, DemoRows, DemoText(characters));
+    const TBitmap& glyph = TDotTickerProbe::Glyph(board);
+    return {TDotTickerProbe::ColumnCount(board), QSize(glyph.Width(), glyph.Height()), glyph.Image().sizeInBytes()};
+}
+
+// ---- The table ----------------------------------------------------------------
+
+// Prints Google Benchmark's lines as usual and keeps each benchmark's median
+// CPU time in seconds.
+class MedianCollector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                FSeconds[run.run_name.function_name] =
+                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+
+    // Seconds per iteration; negative when the benchmark did not run.
+    double Seconds(const std::string& name) const
+    {
+        const auto found = FSeconds.find(name);
+        return found == FSeconds.end() ? -1 : found->second;
+    }
+
+private:
+    std::map<std::string, double> FSeconds;
+};
+
+std::string Duration(double seconds)
+{
+    char text[32];
+    if (seconds < 0)
+        return "not run";
+    if (seconds < 1e-6)
+        std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+    else if (seconds < 1e-3)
+        std::snprintf(text, sizeof text, "%.2f µs", seconds * 1e6);
+    else if (seconds < 1)
+        std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.2f s", seconds);
+    return text;
+}
+
+std::string Number(double value, const char* format)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+std::string Allocations(const HeapAllocations& allocations)
+{
+    return std::to_string(allocations.OperatorNew) + " new, " + std::to_string(allocations.Malloc) + " malloc";
+}
+
+// One row of ratios: figure, the board's time, the baseline's time, ratio, goal.
+void RatioRow(const char* figure, const char* measured, double seconds, const char* against, double baseline,
+              double goal)
+{
+    const bool ran = seconds >= 0 && baseline > 0;
+    const double ratio = ran ? seconds / baseline : 0;
+    std::printf("| %s | %s %s | %s %s | %s | ≤ %g | %s |\n", figure, measured, Duration(seconds).c_str(), against,
+                Duration(baseline).c_str(), ran ? Number(ratio, ratio < 0.1 ? "%.4f" : "%.2f").c_str() : "–", goal,
+                ran ? Verdict(ratio <= goal).c_str() : "");
+}
+
+std::string ScaleName(int width, int rows)
+{
+    return "tick " + std::to_string(width) + "x" + std::to_string(rows);
+}
+
+void PrintTable(const MedianCollector& results, const AllocationFigures& allocations,
+                const std::vector<GlyphFigures>& glyphs)
+{
+    const double tick = results.Seconds("tick");
+    const double shown = results.Seconds("tick shown");
+    const double present = tick >= 0 && shown >= 0 ? shown - tick : -1;
+    const bool noAllocations = allocations.Scroll.OperatorNew == 0 && allocations.Scroll.Malloc == 0;
+
+    std::printf("\nThe demonstration board, 369 × 72 pixels, 24 dot rows; %d cores; "
+                "CPU time per operation, median of 5 runs\n\n",
+                QThread::idealThreadCount());
+    std::printf("| Figure | Board | Against | Ratio | Goal | |\n|---|---|---|---|---|---|\n");
+    RatioRow("tick / limit", "tick (hidden)", tick, "memmove of the picture's rows", results.Seconds("memmove"),
+             2.0);
+    RatioRow("tick / full redraw", "tick (hidden)", tick, "QPainter repaint of every dot",
+             results.Seconds("full redraw"), 0.02);
+    RatioRow("present / blit", "shown tick − hidden tick", present, "repaint with a bare drawImage",
+             results.Seconds("bare repaint"), 1.2);
+    std::printf("| allocations per tick | %s in %d hidden ticks | | %s | 0 | %s |\n",
+                Allocations(allocations.Scroll).c_str(), allocations.Ticks,
+                Number(double(allocations.Scroll.Malloc) / allocations.Ticks, "%.2f").c_str(),
+                Verdict(noAllocations).c_str());
+    std::printf("| allocations per shown tick | %s in %d shown ticks | bare repaint: %s in %d | | | |\n",
+                Allocations(allocations.Shown).c_str(), allocations.Ticks,
+                Allocations(allocations.BareRepaint).c_str(), allocations.Ticks);
+
+    const double longLine = results.Seconds("tick long line");
+    std::printf("| tick, %d-character line | %s per tick, every tick of the line | %s in its %d ticks | %s | | |\n",
+                LongLineCharacters, Duration(longLine).c_str(), Allocations(allocations.LongLine).c_str(),
+                allocations.LongLineTicks,
+                longLine >= 0 && tick > 0 ? Number(longLine / tick, "%.2f × tick").c_str() : "–");
+    std::printf("\nThe copy alone, drawImage straight into the window's backing store: %s.\n",
+                Duration(results.Seconds("backing store draw")).c_str());
+
+    std::printf("\nScale: a hidden tick, and its cost per 1,000 pixels of board picture\n\n| Width |");
+    for (int rows : ScaleRows)
+        std::printf(" %d rows |", rows);
+    std::printf("\n|---|");
+    for (size_t column = 0; column < std::size(ScaleRows); ++column)
+        std::printf("---|");
+    std::printf("\n");
+    double lowest = 0;
+    double highest = 0;
+    for (int width : ScaleWidths) {
+        std::printf("| %d px |", width);
+        for (int rows : ScaleRows) {
+            const double seconds = results.Seconds(ScaleName(width, rows));
+            if (seconds < 0) {
+                std::printf(" not run |");
+                continue;
+            }
+            const double perKilopixel = seconds * 1000 / (double(width) * 3 * rows);
+            std::printf(" %s (%s / kpx) |", Duration(seconds).c_str(), Duration(perKilopixel).c_str());
+            if (rows == DemoRows) {
+                lowest = lowest == 0 ? perKilopixel : std::min(lowest, perKilopixel);
+                highest = std::max(highest, perKilopixel);
+            }
+        }
+        std::printf("\n");
+    }
+    if (lowest > 0)
+        std::printf("\nCost per pixel at %d rows from %d to %d pixels wide: highest / lowest %.2f "
+                    "(goal ≤ 1.5: %s)\n",
+                    DemoRows, ScaleWidths[0], ScaleWidths[std::size(ScaleWidths) - 1], highest / lowest,
+                    Verdict(highest / lowest <= 1.5).c_str());
+
+    std::printf("\nLine feed, 24 rows\n\n| Characters | Line columns | Glyph picture | Its memory | Time | "
+                "Per character |\n|---|---|---|---|---|---|\n");
+    for (size_t index = 0; index < std::size(LineFeedCharacters); ++index) {
+        const int characters = LineFeedCharacters[index];
+        const GlyphFigures& glyph = glyphs[index];
+        const double seconds = results.Seconds("line feed " + std::to_string(characters));
+        std::printf("| %d | %d | %d × %d | %s KiB | %s | %s |\n", characters, glyph.LineColumns,
+                    glyph.Picture.width(), glyph.Picture.height(), Number(glyph.PictureBytes / 1024.0, "%.1f").c_str(),
+                    Duration(seconds).c_str(), Duration(seconds < 0 ? -1 : seconds / characters).c_str());
+    }
+    std::printf("\nOne line feed of %d characters allocates %s.\n", LongLineCharacters,
+                Allocations(allocations.LineFeed).c_str());
+}
+
+void Register(const std::string& name, std::function<void(benchmark::State&)> body)
+{
+    benchmark::RegisterBenchmark(name.c_str(), body)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->MinTime(0.1)
+        ->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    try {
+        Register("tick", [](benchmark::State& state) { Tick(state, DemoWidth, DemoRows); });
+        Register("memmove", MoveRows);
+        Register("full redraw", FullRedraw);
+        Register("tick long line", TickLongLine);
+        Register("tick shown", TickShown);
+        Register("bare repaint", BareRepaint);
+        Register("backing store draw", BackingStoreDraw);
+        for (int width : ScaleWidths)
+            for (int rows : ScaleRows)
+                Register(ScaleName(width, rows),
+                         [width, rows](benchmark::State& state) { Tick(state, width, rows); });
+        for (int characters : LineFeedCharacters)
+            Register("line feed " + std::to_string(characters),
+                     [characters](benchmark::State& state) { LineFeed(state, characters); });
+
+        MedianCollector results;
+        benchmark::RunSpecifiedBenchmarks(&results);
+
+        const AllocationFigures allocations = CountAllocations();
+        std::vector<GlyphFigures> glyphs;
+        for (int characters : LineFeedCharacters)
+            glyphs.push_back(MeasureGlyph(characters));
+        PrintTable(results, allocations, glyphs);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dotticker-bench: %s\n", error.what());
+        return 1;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
