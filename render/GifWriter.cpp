@@ -1,0 +1,151 @@
+#include "GifWriter.h"
+
+#include "RenderError.h"
+
+#include <gif_lib.h>
+#include <memory>
+
+namespace {
+
+int WriteToFile(GifFileType* Gif, const GifByteType* Data, int Length)
+{
+    auto* file = static_cast<QSaveFile*>(Gif->UserData);
+    return static_cast<int>(file->write(reinterpret_cast<const char*>(Data), Length));
+}
+
+// The show time in hundredths of a second at the end of frame Frame.
+int64_t Centiseconds(int64_t Frame, uint32_t Interval)
+{
+    return (Frame * Interval + 5) / 10;
+}
+
+struct TColorMapDeleter
+{
+    void operator()(ColorMapObject* Map) const { GifFreeMapObject(Map); }
+};
+
+} // namespace
+
+TGifWriter::TGifWriter(const QString& Path, QSize FrameSize, uint32_t Interval)
+    : FFile(Path)
+    , FFrameSize(FrameSize)
+    , FInterval(Interval)
+{
+    if (FFrameSize.width() > 65535 || FFrameSize.height() > 65535)
+        throw TRenderError(QStringLiteral("a GIF holds at most 65535 × 65535 pixels; the frames are %1 × %2")
+                               .arg(FFrameSize.width()).arg(FFrameSize.height()));
+    if (!FFile.open(QIODevice::WriteOnly))
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, FFile.errorString()));
+    int error = 0;
+    FGif = EGifOpen(&FFile, WriteToFile, &error);
+    if (!FGif)
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, QString::fromUtf8(GifErrorString(error))));
+    try {
+        EGifSetGifVersion(FGif, true);  // GIF89a, for the delays and the repeat
+        Check(EGifPutScreenDesc(FGif, FFrameSize.width(), FFrameSize.height(), 8, 0, nullptr), "screen");
+        WriteLoopExtension();
+    } catch (...) {
+        EGifCloseFile(FGif, &error);
+        throw;
+    }
+    FIndices.resize(static_cast<size_t>(FFrameSize.width()) * FFrameSize.height());
+}
+
+TGifWriter::~TGifWriter()
+{
+    // Without Commit the temporary file is discarded with FFile.
+    if (FGif) {
+        int error = 0;
+        EGifCloseFile(FGif, &error);
+    }
+}
+
+void TGifWriter::Write(const QImage& Frame)
+{
+    if (Frame.size() != FFrameSize)
+        throw TRenderError(QStringLiteral("frame %1 is %2 × %3 pixels, not %4 × %5")
+                               .arg(FFrames + 1).arg(Frame.width()).arg(Frame.height())
+                               .arg(FFrameSize.width()).arg(FFrameSize.height()));
+    ++FFrames;
+
+    // An exact colour table in the order the colours first appear.
+    const QImage image = Frame.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRgb> colors;
+    QRgb lastColor = 0;
+    unsigned char lastIndex = 0;
+    size_t pixel = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb color = line[x] & 0xFFFFFF;
+            if (colors.empty() || color != lastColor) {
+                size_t index = 0;
+                while (index < colors.size() && colors[index] != color)
+                    ++index;
+                if (index == colors.size()) {
+                    if (colors.size() == 256)
+                        throw TRenderError(QStringLiteral("frame %1 has more than 256 colours, more than a GIF frame can hold")
+                                               .arg(FFrames));
+                    colors.push_back(color);
+                }
+                lastColor = color;
+                lastIndex = static_cast<unsigned char>(index);
+            }
+            FIndices[pixel++] = lastIndex;
+        }
+    }
+
+    // A GIF colour table has a power-of-two size, at least 2.
+    int tableSize = 2;
+    while (tableSize < static_cast<int>(colors.size()))
+        tableSize *= 2;
+    std::vector<GifColorType> table(tableSize, GifColorType{0, 0, 0});
+    for (size_t index = 0; index < colors.size(); ++index)
+        table[index] = GifColorType{static_cast<GifByteType>(qRed(colors[index])),
+                                    static_cast<GifByteType>(qGreen(colors[index])),
+                                    static_cast<GifByteType>(qBlue(colors[index]))};
+    const std::unique_ptr<ColorMapObject, TColorMapDeleter> colorMap(GifMakeMapObject(tableSize, table.data()));
+    if (!colorMap)
+        throw TRenderError(QStringLiteral("out of memory for the colour table of frame %1").arg(FFrames));
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(Centiseconds(FFrames, FInterval) - Centiseconds(FFrames - 1, FInterval));
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    Check(EGifPutExtension(FGif, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension), "frame delay");
+    Check(EGifPutImageDesc(FGif, 0, 0, FFrameSize.width(), FFrameSize.height(), false, colorMap.get()), "frame");
+    Check(EGifPutLine(FGif, FIndices.data(), static_cast<int>(FIndices.size())), "frame pixels");
+}
+
+void TGifWriter::Commit()
+{
+    int error = 0;
+    const int result = EGifCloseFile(FGif, &error);
+    FGif = nullptr;
+    if (result == GIF_ERROR)
+        throw TRenderError(QStringLiteral("cannot write '%1': %2")
+                               .arg(FFile.fileName(), QString::fromUtf8(GifErrorString(error))));
+    if (!FFile.commit())
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FFile.fileName(), FFile.errorString()));
+}
+
+void TGifWriter::Check(int Result, const char* Step) const
+{
+    if (Result == GIF_ERROR)
+        throw TRenderError(QStringLiteral("cannot write '%1' (%2): %3")
+                               .arg(FFile.fileName(), QString::fromUtf8(Step), QString::fromUtf8(GifErrorString(FGif->Error))));
+}
+
+void TGifWriter::WriteLoopExtension()
+{
+    // The Netscape application extension: repeat count 0, for ever.
+    static const char application[] = "NETSCAPE2.0";
+    static const unsigned char repeatForever[] = {1, 0, 0};
+    Check(EGifPutExtensionLeader(FGif, APPLICATION_EXT_FUNC_CODE), "repeat");
+    Check(EGifPutExtensionBlock(FGif, 11, application), "repeat");
+    Check(EGifPutExtensionBlock(FGif, sizeof repeatForever, repeatForever), "repeat");
+    Check(EGifPutExtensionTrailer(FGif), "repeat");
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FrameWriter.h"
+
+#include <QSaveFile>
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+struct GifFileType;
+
+// Writes frames as an animated GIF that repeats for ever. Each frame carries
+// its own exact colour table, built from its pixels (at most 256 colours).
+// Delays count hundredths of a second: frame k ends at k × Interval
+// milliseconds rounded to the nearest hundredth, halves up, so the animation
+// keeps the show's pace even when Interval is not a multiple of 10.
+class TGifWriter : public TFrameWriter
+{
+public:
+    // Opens a temporary file beside Path. Throws TRenderError when it cannot.
+    TGifWriter(const QString& Path, QSize FrameSize, uint32_t Interval);
+    ~TGifWriter() override;
+
+    void Write(const QImage& Frame) override;
+    void Commit() override;
+
+private:
+    void Check(int Result, const char* Step) const;
+    void WriteLoopExtension();
+
+    QSaveFile FFile;
+    GifFileType* FGif = nullptr;
+    QSize FFrameSize;
+    uint32_t FInterval;
+    int FFrames = 0;
+    std::vector<unsigned char> FIndices;
+};

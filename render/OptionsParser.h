@@ -1,0 +1,27 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+// Turns the command line into render options.
+class TOptionsParser
+{
+public:
+    TOptionsParser();
+
+    // Reads the arguments, the program's name first, and the lines file if one
+    // is named. Throws TRenderError for a bad option or an unreadable file.
+    // After --help nothing else is checked.
+    TRenderOptions Parse(const QStringList& Arguments);
+    bool HelpRequested() const;
+    QString HelpText() const;
+
+private:
+    int Integer(const QString& Name, int Minimum, int Maximum, int Default) const;
+    TColor Color(const QString& Name, TColor Default) const;
+    QStringList Lines() const;
+
+    QCommandLineParser FParser;
+};

@@ -1,0 +1,49 @@
+#include "RenderCommand.h"
+
+#include "GifWriter.h"
+#include "OptionsParser.h"
+#include "PngFrameWriter.h"
+#include "ProgressLine.h"
+#include "ShowRenderer.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TFrameWriter> MakeWriter(const TRenderOptions& Options, QSize FrameSize)
+{
+    if (Options.OutputPath.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
+        return std::make_unique<TGifWriter>(Options.OutputPath, FrameSize, Options.Interval);
+    return std::make_unique<TPngFrameWriter>(Options.OutputPath);
+}
+
+} // namespace
+
+int RunRenderCommand(const QStringList& Arguments)
+{
+    try {
+        TOptionsParser parser;
+        const TRenderOptions options = parser.Parse(Arguments);
+        if (parser.HelpRequested()) {
+            std::fputs(parser.HelpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        TShowRenderer renderer(options);
+        const std::unique_ptr<TFrameWriter> writer = MakeWriter(options, renderer.FrameSize());
+        TProgressLine progress;
+        int frames = 0;
+        renderer.Run([&](const QImage& Frame) {
+            writer->Write(Frame);
+            progress.Frame(++frames);
+        });
+        writer->Commit();
+        return 0;
+    } catch (const std::exception& error) {
+        QByteArray line(error.what());
+        line.replace('\n', ' ');
+        std::fprintf(stderr, "dotticker-render: %s\n", line.constData());
+        return 2;
+    }
+}

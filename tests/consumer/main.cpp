@@ -1,0 +1,43 @@
+#include <DotTicker.h>
+#include <StringList.h>
+#include <Timer.h>
+
+#include <QApplication>
+#include <cstdio>
+
+// Runs a one-pass show of one line on a board that is never shown and checks
+// that it loads the line, lights dots and stops by itself after the drain.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    TDotTicker board;
+    board.SetShowFontH(8);
+    board.SetShowLoop(false);
+    board.SetShowStrings(TStringList(QStringList{QStringLiteral("OK")}));
+    int linesLoaded = 0;
+    bool stoppedByItself = false;
+    board.OnLineNext = [&](TObject*, int) { ++linesLoaded; };
+    board.OnShowActive = [&](TObject*, bool Active) { stoppedByItself = !Active; };
+
+    const QRgb light = ColorToQRgb(board.LightColor());
+    int ticks = 0;
+    bool lit = false;
+    board.ShowStart();
+    while (board.ShowActive() && ticks < 1000) {
+        board.findChild<TTimer*>()->Fire();
+        ++ticks;
+        const QImage& picture = board.BoardPicture().Image();
+        for (int y = 0; y < picture.height(); ++y)
+            lit = lit || picture.pixel(picture.width() - 2, y) == light;
+    }
+
+    if (linesLoaded != 1 || !lit || !stoppedByItself) {
+        std::fprintf(stderr, "consumer: lines loaded %d, dots lit %d, stopped by itself %d after %d ticks\n",
+                     linesLoaded, lit, stoppedByItself, ticks);
+        return 1;
+    }
+    std::printf("consumer: one line, %d ticks, stopped by itself\n", ticks);
+    return 0;
+}
