@@ -10,7 +10,14 @@ cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelW
 cmake --build build-fuzz -j"$(nproc)"
 
 # New inputs go to the first corpus directory only; the seed directories are read, never written.
+# The fuzzer's running commentary goes to build-fuzz/fuzz.log; its report is shown when it fails.
 mkdir -p build-fuzz/corpus
-build-fuzz/jpeg_decoder_fuzz -max_total_time="$seconds" -rss_limit_mb=512 -timeout=10 \
-    -artifact_prefix=build-fuzz/ -print_final_stats=1 \
-    build-fuzz/corpus app/assets tests/jpeg/data
+echo "Fuzzing the JPEG decoder for $seconds seconds."
+if ! build-fuzz/jpeg_decoder_fuzz -max_total_time="$seconds" -rss_limit_mb=512 -timeout=10 \
+        -artifact_prefix=build-fuzz/ -print_final_stats=1 \
+        build-fuzz/corpus app/assets tests/jpeg/data >build-fuzz/fuzz.log 2>&1; then
+    tail -n 60 build-fuzz/fuzz.log >&2
+    echo "The fuzzer found a failure; its input is in build-fuzz/ (crash-*, leak-*, timeout-* or oom-*)." >&2
+    exit 1
+fi
+grep -E '^(Done|stat::)' build-fuzz/fuzz.log
