@@ -13,12 +13,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSlider>
+#include <QWindow>
 #include <cstdio>
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The window's size with its frame and title bar.
+constexpr QSize OuterSize(690, 412);
 
 // Places and sizes are drawn for a window font with a 12-pixel character cell.
 constexpr int DesignTextHeight = 12;
@@ -126,7 +131,7 @@ TForm1::TForm1(const QFont& WindowFont, const QByteArray& Picture)
 {
     setWindowTitle(QStringLiteral("電光掲示板サンプル"));
     move(183, 159);
-    resize(690, 412);
+    resize(OuterSize);
     setFont(WindowFont);
 
     // The controls lie on a client widget that scrolls when the window is
@@ -145,6 +150,15 @@ TForm1::TForm1(const QFont& WindowFont, const QByteArray& Picture)
     client->resize(client->childrenRect().bottomRight().x() + 1, client->childrenRect().bottomRight().y() + 1);
     BindEvents();
     Button1->setFocus();
+}
+
+void TForm1::showEvent(QShowEvent* Event)
+{
+    // The stored size counts the frame and title bar, which Qt's size leaves
+    // out; the platform knows the frame once the window exists.
+    if (!Event->spontaneous())
+        resize(OuterSize.shrunkBy(windowHandle()->frameMargins()));
+    QMainWindow::showEvent(Event);
 }
 
 QFont TForm1::DefaultWindowFont()

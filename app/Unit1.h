@@ -69,6 +69,9 @@ public:
     QSlider* TrackBar2;
     QLabel* Label18;
 
+protected:
+    void showEvent(QShowEvent* Event) override;
+
 private:
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
