@@ -1,7 +1,8 @@
 #include "JpegDecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
-#include <cstdio>
+#include <cstdio> // jpeglib.h expects FILE and size_t to be declared
 
 #include <jpeglib.h>
 
@@ -48,14 +49,14 @@ void WarningIsError(j_common_ptr Info, int Level)
 
 void Silent(j_common_ptr) {}
 
-uchar* PrepareImage(QImage& Image, int Width, int Height)
+bool AllocateImage(QImage& Image, int Width, int Height)
 {
     Image = QImage(Width, Height, QImage::Format_RGB888);
-    return Image.isNull() ? nullptr : Image.bits();
+    return !Image.isNull();
 }
 
 // The libjpeg part. longjmp leaves this frame from inside the library, so nothing in it may need a
-// destructor: the image is the caller's, and it is only touched through PrepareImage and scanLine.
+// destructor: the image is the caller's, and it is only touched through AllocateImage and scanLine.
 Outcome Decompress(const unsigned char* Data, unsigned long Size, int MaximumWidth, int MaximumHeight,
                    QImage& Image, ErrorManager& Errors, JDIMENSION& Width, JDIMENSION& Height, int& Components)
 {
@@ -77,7 +78,8 @@ Outcome Decompress(const unsigned char* Data, unsigned long Size, int MaximumWid
     Height = Info.image_height;
     Components = Info.num_components;
     Outcome Refusal = Outcome::Decoded;
-    if (Width > JDIMENSION(MaximumWidth) || Height > JDIMENSION(MaximumHeight))
+    // A negative limit (an invalid QSize) allows nothing rather than everything.
+    if (Width > JDIMENSION(std::max(MaximumWidth, 0)) || Height > JDIMENSION(std::max(MaximumHeight, 0)))
         Refusal = Outcome::TooLarge;
     else if (Components != 3)
         Refusal = Outcome::WrongComponentCount;
@@ -90,8 +92,7 @@ Outcome Decompress(const unsigned char* Data, unsigned long Size, int MaximumWid
         return Refusal;
     }
 
-    uchar* Pixels = PrepareImage(Image, int(Width), int(Height));
-    if (!Pixels) {
+    if (!AllocateImage(Image, int(Width), int(Height))) {
         jpeg_destroy_decompress(&Info);
         return Outcome::OutOfMemory;
     }

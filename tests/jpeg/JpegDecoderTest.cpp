@@ -106,6 +106,7 @@ TEST(JpegDecoder, RefusesBadPicturesWithOneClearLine)
          "65000 × 65000 pixels, larger than the allowed 200 × 150"},
         {"one pixel too wide", Picture, QSize(199, 150), "200 × 150 pixels, larger than the allowed 199 × 150"},
         {"one pixel too high", Picture, QSize(200, 149), "larger than the allowed 200 × 149"},
+        {"an invalid limit", Picture, QSize(), "larger than the allowed -1 × -1"},
         {"grey", Fixture("grey.jpg"), PictureLimit, "has 1 component"},
         {"progressive", Fixture("progressive.jpg"), PictureLimit, "progressive"},
     };
