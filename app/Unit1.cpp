@@ -147,7 +147,9 @@ TForm1::TForm1(const QFont& WindowFont, const QByteArray& Picture)
     const int textHeight = QFontMetrics(WindowFont).height();
     if (textHeight != DesignTextHeight)
         ScaleControls(client, textHeight);
-    client->resize(client->childrenRect().bottomRight().x() + 1, client->childrenRect().bottomRight().y() + 1);
+    // The scrolled extent reaches to the controls' right and bottom edges.
+    const QRect controls = client->childrenRect();
+    client->resize(controls.right() + 1, controls.bottom() + 1);
     BindEvents();
     Button1->setFocus();
 }

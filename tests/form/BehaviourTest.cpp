@@ -128,6 +128,12 @@ struct SliderCase
     int FontH;
 };
 
+// Names the case in gtest's messages.
+void PrintTo(const SliderCase& Case, std::ostream* Stream)
+{
+    *Stream << Case.Name;
+}
+
 class SliderKeys : public FormBehaviour, public testing::WithParamInterface<SliderCase>
 {
 };
@@ -228,6 +234,12 @@ struct RadioCase
     bool Loop;
 };
 
+// Names the case in gtest's messages.
+void PrintTo(const RadioCase& Case, std::ostream* Stream)
+{
+    *Stream << Case.Name;
+}
+
 class RadioClicks : public FormBehaviour, public testing::WithParamInterface<RadioCase>
 {
 };
@@ -303,6 +315,12 @@ struct MemoCase
     QString Typed;
     QStringList Lines;
 };
+
+// Names the case in gtest's messages.
+void PrintTo(const MemoCase& Case, std::ostream* Stream)
+{
+    *Stream << Case.Name;
+}
 
 class MemoRegister : public FormBehaviour, public testing::WithParamInterface<MemoCase>
 {
