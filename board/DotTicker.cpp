@@ -191,13 +191,23 @@ void TDotTicker::ShowStart()
     if (FShowActive)
         return;
     FShowActive = true;
-    if (FShowStrings->Count() == 0)
+    // The timer follows ShowActive as the handler leaves it, which may have
+    // stopped the show again, or failed.
+    const auto finish = [this] {
+        FTimer->SetEnabled(FShowActive);
+        FEnding = false;
+    };
+    if (FShowStrings->Count() == 0) {
         FShowActive = false;
-    else if (const auto handler = OnShowActive)
-        handler(this, FShowActive);
-    // The handler may have stopped the show again.
-    FTimer->SetEnabled(FShowActive);
-    FEnding = false;
+    } else if (const auto handler = OnShowActive) {
+        try {
+            handler(this, FShowActive);
+        } catch (...) {
+            finish();
+            throw;
+        }
+    }
+    finish();
 }
 
 void TDotTicker::ShowStop()
