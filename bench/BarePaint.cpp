@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QWidget>
 
-BarePaint::BarePaint(const QImage& Picture)
-    : FPicture(Picture)
+BarePaint::BarePaint(QImage Picture)
+    : FPicture(std::move(Picture))
 {
 }
 

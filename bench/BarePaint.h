@@ -9,11 +9,11 @@
 class BarePaint : public QObject
 {
 public:
-    explicit BarePaint(const QImage& Picture);
+    explicit BarePaint(QImage Picture);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    const QImage& FPicture;
+    QImage FPicture;
 };

@@ -128,13 +128,13 @@ void TickShown(benchmark::State& state)
 
 // The floor of the scroll: every row of the picture moved 3 pixels left by
 // one memmove.
-void MoveRows(benchmark::State& state)
+void MoveRows(benchmark::State& state, int width, int rows)
 {
-    QImage picture(DemoWidth, 3 * DemoRows, QImage::Format_RGB32);
+    QImage picture(width, 3 * rows, QImage::Format_RGB32);
     picture.fill(Qt::gray);
     uchar* const bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const size_t rowBytes = (DemoWidth - 3) * sizeof(QRgb);
+    const size_t rowBytes = (width - 3) * sizeof(QRgb);
     for (auto _ : state) {
         for (int y = 0; y < picture.height(); ++y) {
             uchar* row = bits + y * stride;
@@ -217,6 +217,8 @@ struct AllocationFigures
     HeapAllocations BareRepaint;  // Ticks bare repaints of the shown board
     int LongLineTicks = 0;
     HeapAllocations LongLine;     // every scrolling tick of the long line, hidden
+    int LongLineAllocatingTicks = 0;
+    double LongLineSlowestTick = 0;  // seconds of CPU time
     HeapAllocations LineFeed;     // one line feed of the long line
 };
 
@@ -253,6 +255,13 @@ HeapAllocations CountBareRepaintAllocations(int repaints)
     return HeapAllocations::SoFar() - before;
 }
 
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
 AllocationFigures CountAllocations()
 {
     AllocationFigures figures;
@@ -263,10 +272,16 @@ AllocationFigures CountAllocations()
     TDotTicker board;
     SetUpBoard(board, DemoWidth, DemoRows, DemoText(LongLineCharacters));
     TTimer& timer = TimerOf(board);
-    const HeapAllocations before = HeapAllocations::SoFar();
-    for (; !TDotTickerProbe::LineFeedDue(board); ++figures.LongLineTicks)
+    for (; !TDotTickerProbe::LineFeedDue(board); ++figures.LongLineTicks) {
+        const HeapAllocations before = HeapAllocations::SoFar();
+        const double start = ThreadSeconds();
         timer.Fire();
-    figures.LongLine = HeapAllocations::SoFar() - before;
+        figures.LongLineSlowestTick = std::max(figures.LongLineSlowestTick, ThreadSeconds() - start);
+        const HeapAllocations made = HeapAllocations::SoFar() - before;
+        figures.LongLine = figures.LongLine + made;
+        if (made.OperatorNew != 0 || made.Malloc != 0)
+            ++figures.LongLineAllocatingTicks;
+    }
 
     board.ShowEnd();
     const HeapAllocations beforeLineFeed = HeapAllocations::SoFar();
@@ -367,6 +382,26 @@ std::string ScaleName(int width, int rows)
     return "tick " + std::to_string(width) + "x" + std::to_string(rows);
 }
 
+std::string FloorName(int width)
+{
+    return "memmove " + std::to_string(width) + "x" + std::to_string(DemoRows);
+}
+
+// "6.10 µs (220.5 ns / kpx)": a time and its share per 1,000 pixels of a
+// board picture `width` wide with `rows` dot rows.
+std::string TimeAndPerKilopixel(double seconds, int width, int rows)
+{
+    if (seconds < 0)
+        return Duration(seconds);
+    return Duration(seconds) + " (" + Duration(seconds * 1000 / (double(width) * 3 * rows)) + " / kpx)";
+}
+
+std::string PerTick(const HeapAllocations& allocations, int ticks)
+{
+    return Number(double(allocations.OperatorNew) / ticks, "%.2f") + " new, " +
+           Number(double(allocations.Malloc) / ticks, "%.2f") + " malloc";
+}
+
 void PrintTable(const MedianCollector& results, const AllocationFigures& allocations,
                 const std::vector<GlyphFigures>& glyphs)
 {
@@ -375,63 +410,64 @@ void PrintTable(const MedianCollector& results, const AllocationFigures& allocat
     const double present = tick >= 0 && shown >= 0 ? shown - tick : -1;
     const bool noAllocations = allocations.Scroll.OperatorNew == 0 && allocations.Scroll.Malloc == 0;
 
-    std::printf("\nThe demonstration board, 369 × 72 pixels, 24 dot rows; %d cores; "
-                "CPU time per operation, median of 5 runs\n\n",
-                QThread::idealThreadCount());
-    std::printf("| Figure | Board | Against | Ratio | Goal | |\n|---|---|---|---|---|---|\n");
-    RatioRow("tick / limit", "tick (hidden)", tick, "memmove of the picture's rows", results.Seconds("memmove"),
-             2.0);
-    RatioRow("tick / full redraw", "tick (hidden)", tick, "QPainter repaint of every dot",
-             results.Seconds("full redraw"), 0.02);
-    RatioRow("present / blit", "shown tick − hidden tick", present, "repaint with a bare drawImage",
-             results.Seconds("bare repaint"), 1.2);
-    std::printf("| allocations per tick | %s in %d hidden ticks | | %s | 0 | %s |\n",
-                Allocations(allocations.Scroll).c_str(), allocations.Ticks,
-                Number(double(allocations.Scroll.Malloc) / allocations.Ticks, "%.2f").c_str(),
-                Verdict(noAllocations).c_str());
-    std::printf("| allocations per shown tick | %s in %d shown ticks | bare repaint: %s in %d | | | |\n",
-                Allocations(allocations.Shown).c_str(), allocations.Ticks,
-                Allocations(allocations.BareRepaint).c_str(), allocations.Ticks);
-
-    const double longLine = results.Seconds("tick long line");
-    std::printf("| tick, %d-character line | %s per tick, every tick of the line | %s in its %d ticks | %s | | |\n",
-                LongLineCharacters, Duration(longLine).c_str(), Allocations(allocations.LongLine).c_str(),
-                allocations.LongLineTicks,
-                longLine >= 0 && tick > 0 ? Number(longLine / tick, "%.2f × tick").c_str() : "–");
-    std::printf("\nThe copy alone, drawImage straight into the window's backing store: %s.\n",
-                Duration(results.Seconds("backing store draw")).c_str());
-
-    std::printf("\nScale: a hidden tick, and its cost per 1,000 pixels of board picture\n\n| Width |");
-    for (int rows : ScaleRows)
-        std::printf(" %d rows |", rows);
-    std::printf("\n|---|");
-    for (size_t column = 0; column < std::size(ScaleRows); ++column)
-        std::printf("---|");
-    std::printf("\n");
+    // Cost per pixel of a tick at the demonstration's 24 rows, narrowest to
+    // widest; 0 unless every width ran.
     double lowest = 0;
     double highest = 0;
     for (int width : ScaleWidths) {
-        std::printf("| %d px |", width);
-        for (int rows : ScaleRows) {
-            const double seconds = results.Seconds(ScaleName(width, rows));
-            if (seconds < 0) {
-                std::printf(" not run |");
-                continue;
-            }
-            const double perKilopixel = seconds * 1000 / (double(width) * 3 * rows);
-            std::printf(" %s (%s / kpx) |", Duration(seconds).c_str(), Duration(perKilopixel).c_str());
-            if (rows == DemoRows) {
-                lowest = lowest == 0 ? perKilopixel : std::min(lowest, perKilopixel);
-                highest = std::max(highest, perKilopixel);
-            }
+        const double seconds = results.Seconds(ScaleName(width, DemoRows));
+        if (seconds < 0) {
+            lowest = 0;
+            break;
         }
-        std::printf("\n");
+        const double perPixel = seconds / (double(width) * 3 * DemoRows);
+        lowest = lowest == 0 ? perPixel : std::min(lowest, perPixel);
+        highest = std::max(highest, perPixel);
     }
-    if (lowest > 0)
-        std::printf("\nCost per pixel at %d rows from %d to %d pixels wide: highest / lowest %.2f "
-                    "(goal ≤ 1.5: %s)\n",
-                    DemoRows, ScaleWidths[0], ScaleWidths[std::size(ScaleWidths) - 1], highest / lowest,
-                    Verdict(highest / lowest <= 1.5).c_str());
+
+    std::printf("\nThe demonstration board (369 × 72 pixels, 24 dot rows, a lit line); %d cores; "
+                "CPU time per operation, median of 5 runs\n\n",
+                QThread::idealThreadCount());
+    std::printf("| Figure | Board | Against | Ratio | Goal | |\n|---|---|---|---|---|---|\n");
+    RatioRow("tick / limit", "tick, not shown", tick, "memmove of the picture's rows", results.Seconds("memmove"),
+             2.0);
+    RatioRow("tick / full redraw", "tick, not shown", tick, "QPainter repaint of every dot",
+             results.Seconds("full redraw"), 0.02);
+    RatioRow("present / blit", "shown tick − tick", present, "repaint by a bare drawImage",
+             results.Seconds("bare repaint"), 1.2);
+    std::printf("| scale | tick per pixel, %d to %d px wide | | %s | ≤ 1.5 | %s |\n", ScaleWidths[0],
+                ScaleWidths[std::size(ScaleWidths) - 1], lowest > 0 ? Number(highest / lowest, "%.2f").c_str() : "–",
+                lowest > 0 ? Verdict(highest / lowest <= 1.5).c_str() : "");
+    std::printf("| allocations per tick | %s (%d ticks, not shown) | | %lld | 0 | %s |\n",
+                PerTick(allocations.Scroll, allocations.Ticks).c_str(), allocations.Ticks,
+                allocations.Scroll.Malloc + allocations.Scroll.OperatorNew, Verdict(noAllocations).c_str());
+    std::printf("| allocations per shown tick | %s | bare repaint: %s | | | |\n",
+                PerTick(allocations.Shown, allocations.Ticks).c_str(),
+                PerTick(allocations.BareRepaint, allocations.Ticks).c_str());
+    std::printf("\nThe copy alone, drawImage straight into the window's backing store, takes %s.\n",
+                Duration(results.Seconds("backing store draw")).c_str());
+
+    const double longLine = results.Seconds("tick long line");
+    std::printf("\nA line of %d characters, %d ticks: %s per tick (%s × the tick above); %d of its ticks "
+                "allocate, %s in all; its slowest tick takes %s.\n",
+                LongLineCharacters, allocations.LongLineTicks, Duration(longLine).c_str(),
+                longLine >= 0 && tick > 0 ? Number(longLine / tick, "%.2f").c_str() : "–",
+                allocations.LongLineAllocatingTicks, Allocations(allocations.LongLine).c_str(),
+                Duration(allocations.LongLineSlowestTick).c_str());
+
+    std::printf("\nScale: a tick, not shown, and its cost per 1,000 pixels of board picture\n\n| Width |");
+    for (int rows : ScaleRows)
+        std::printf(" %d rows |", rows);
+    std::printf(" memmove, %d rows |\n|---|", DemoRows);
+    for (size_t column = 0; column <= std::size(ScaleRows); ++column)
+        std::printf("---|");
+    std::printf("\n");
+    for (int width : ScaleWidths) {
+        std::printf("| %d px |", width);
+        for (int rows : ScaleRows)
+            std::printf(" %s |", TimeAndPerKilopixel(results.Seconds(ScaleName(width, rows)), width, rows).c_str());
+        std::printf(" %s |\n", TimeAndPerKilopixel(results.Seconds(FloorName(width)), width, DemoRows).c_str());
+    }
 
     std::printf("\nLine feed, 24 rows\n\n| Characters | Line columns | Glyph picture | Its memory | Time | "
                 "Per character |\n|---|---|---|---|---|---|\n");
@@ -469,16 +505,19 @@ int main(int argc, char** argv)
 
     try {
         Register("tick", [](benchmark::State& state) { Tick(state, DemoWidth, DemoRows); });
-        Register("memmove", MoveRows);
+        Register("memmove", [](benchmark::State& state) { MoveRows(state, DemoWidth, DemoRows); });
         Register("full redraw", FullRedraw);
         Register("tick long line", TickLongLine);
         Register("tick shown", TickShown);
         Register("bare repaint", BareRepaint);
         Register("backing store draw", BackingStoreDraw);
-        for (int width : ScaleWidths)
+        for (int width : ScaleWidths) {
             for (int rows : ScaleRows)
                 Register(ScaleName(width, rows),
                          [width, rows](benchmark::State& state) { Tick(state, width, rows); });
+            Register(FloorName(width),
+                     [width](benchmark::State& state) { MoveRows(state, width, DemoRows); });
+        }
         for (int characters : LineFeedCharacters)
             Register("line feed " + std::to_string(characters),
                      [characters](benchmark::State& state) { LineFeed(state, characters); });

@@ -39,6 +39,11 @@ HeapAllocations HeapAllocations::SoFar()
     return {operatorNewCalls.load(std::memory_order_relaxed), mallocCalls.load(std::memory_order_relaxed)};
 }
 
+HeapAllocations HeapAllocations::operator+(const HeapAllocations& more) const
+{
+    return {OperatorNew + more.OperatorNew, Malloc + more.Malloc};
+}
+
 HeapAllocations HeapAllocations::operator-(const HeapAllocations& earlier) const
 {
     return {OperatorNew - earlier.OperatorNew, Malloc - earlier.Malloc};
