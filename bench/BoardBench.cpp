@@ -372,9 +372,9 @@ void RatioRow(const char* figure, const char* measured, double seconds, const ch
 {
     const bool ran = seconds >= 0 && baseline > 0;
     const double ratio = ran ? seconds / baseline : 0;
-    std::printf("| %s | %s %s | %s %s | %s | ≤ %g | %s |\n", figure, measured, Duration(seconds).c_str(), against,
-                Duration(baseline).c_str(), ran ? Number(ratio, ratio < 0.1 ? "%.4f" : "%.2f").c_str() : "–", goal,
-                ran ? Verdict(ratio <= goal).c_str() : "");
+    std::printf("| %s | %s %s | %s %s | %s | ≤ %s | %s |\n", figure, measured, Duration(seconds).c_str(), against,
+                Duration(baseline).c_str(), ran ? Number(ratio, ratio < 0.1 ? "%.4f" : "%.2f").c_str() : "–",
+                Number(goal, goal < 0.1 ? "%.2f" : "%.1f").c_str(), ran ? Verdict(ratio <= goal).c_str() : "");
 }
 
 std::string ScaleName(int width, int rows)

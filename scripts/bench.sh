@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the benchmarks optimised and runs them
-# headless. Google Benchmark's lines come first, then the table of ratios.
+# Installs what is missing, builds the benchmarks and the demonstration
+# program optimised, runs the benchmarks headless (Google Benchmark's lines,
+# then the table of ratios) and then the demonstration program at
+# ShowInterval 1 on a virtual X server.
 # Arguments go to the benchmark program (e.g. --benchmark_filter=tick).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOTTICKER_BUILD_BENCH=ON
-cmake --build build-bench -j"$(nproc)" --target dotticker-bench
+cmake --build build-bench -j"$(nproc)" --target dotticker-bench tickcounter dotticker-demo
 QT_QPA_PLATFORM=offscreen build-bench/bench/dotticker-bench "$@"
+echo
+bench/demo-cpu.sh build-bench
