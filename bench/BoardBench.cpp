@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -34,10 +35,10 @@ const int ScaleWidths[] = {300, 1200, 3840};
 const int ScaleRows[] = {10, 24, 64};
 const int LineFeedCharacters[] = {10, 1000, 100000};
 
-// A line of about 2,100 columns: the scrolling benchmarks rarely meet its line
+// A line of about 1,900 columns: the scrolling benchmarks rarely meet its line
 // feed, and its glyph picture holds it whole.
 constexpr int LineCharacters = 100;
-// A line of about 21,000 columns.
+// A line of about 19,000 columns, wider than the glyph picture holds at once.
 constexpr int LongLineCharacters = 1000;
 
 // The demonstration's own text, repeated to the length asked for.
