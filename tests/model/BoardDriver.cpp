@@ -3,6 +3,7 @@
 #include "DotTickerProbe.h"
 #include "StringList.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 namespace {
@@ -39,6 +40,7 @@ void TBoardDriver::Apply(const TAction& Action)
     case TActionKind::ShowClear: board.ShowClear(); break;
     case TActionKind::Tick: TimerOf(board).Fire(); break;
     case TActionKind::Paint: board.repaint(); break;
+    case TActionKind::FontChange: emit qGuiApp->fontDatabaseChanged(); break;
     case TActionKind::Resize: board.resize(static_cast<int>(value), static_cast<int>(Action.Height)); break;
     case TActionKind::SetLightColor: board.SetLightColor(static_cast<TColor>(value)); break;
     case TActionKind::SetDarkColor: board.SetDarkColor(static_cast<TColor>(value)); break;
@@ -48,11 +50,13 @@ void TBoardDriver::Apply(const TAction& Action)
     case TActionKind::SetShowFontH: board.SetShowFontH(static_cast<int>(value)); break;
     case TActionKind::SetShowLoop: board.SetShowLoop(value != 0); break;
     case TActionKind::SetShowStrings: board.SetShowStrings(TStringList(Action.Lines)); break;
+    case TActionKind::SetOwnStrings: board.SetShowStrings(board.ShowStrings()); break;
     case TActionKind::AddLine: board.ShowStrings().Add(Action.Lines.value(0)); break;
     case TActionKind::InsertLine: board.ShowStrings().Insert(static_cast<int>(value), Action.Lines.value(0)); break;
     case TActionKind::DeleteLine: board.ShowStrings().Delete(static_cast<int>(value)); break;
     case TActionKind::ClearLines: board.ShowStrings().Clear(); break;
     case TActionKind::AssignLines: board.ShowStrings().Assign(TStringList(Action.Lines)); break;
+    case TActionKind::AssignOwnLines: board.ShowStrings().Assign(board.ShowStrings()); break;
     case TActionKind::AssignHandler: Bind(Action.Event); break;
     case TActionKind::UnassignHandler: Unbind(Action.Event); break;
     }

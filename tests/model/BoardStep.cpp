@@ -108,7 +108,7 @@ public:
     {
         if (Chance(15))
             return QString();
-        if (Chance(3)) {
+        if (Chance(6)) {
             // Wider than the glyph picture may be, yet measured in one piece:
             // under a thousand characters.
             const QString piece = OneOf(LongPieces);
@@ -185,12 +185,13 @@ public:
     TActionKind Kind()
     {
         // How often each action comes, relative to the others.
-        static constexpr std::array<std::pair<TActionKind, int>, 21> weights = {{
+        static constexpr std::array<std::pair<TActionKind, int>, 24> weights = {{
             {TActionKind::ShowStart, 14},
             {TActionKind::ShowStop, 8},
             {TActionKind::ShowEnd, 8},
             {TActionKind::ShowClear, 3},
             {TActionKind::Paint, 4},
+            {TActionKind::FontChange, 1},
             {TActionKind::Resize, 5},
             {TActionKind::SetLightColor, 3},
             {TActionKind::SetDarkColor, 2},
@@ -200,11 +201,13 @@ public:
             {TActionKind::SetShowFontH, 5},
             {TActionKind::SetShowLoop, 7},
             {TActionKind::SetShowStrings, 7},
+            {TActionKind::SetOwnStrings, 1},
             {TActionKind::AddLine, 5},
             {TActionKind::InsertLine, 3},
             {TActionKind::DeleteLine, 5},
             {TActionKind::ClearLines, 2},
             {TActionKind::AssignLines, 3},
+            {TActionKind::AssignOwnLines, 1},
             {TActionKind::AssignHandler, 3},
             {TActionKind::UnassignHandler, 3},
         }};
@@ -226,7 +229,8 @@ public:
         const int roll = Between(1, 100);
         if (roll <= 40) {
             step.Action.Kind = TActionKind::Tick;
-            step.Action.Value = OneOf(std::array{1, 1, 1, 2, 3, 5, 10, 30, 100, 300});
+            // Now and then enough ticks to scroll a line wider than the glyph picture may be.
+            step.Action.Value = Chance(4) ? Between(4000, 9000) : OneOf(std::array{1, 1, 1, 2, 3, 5, 10, 30, 100, 300});
         } else if (roll <= 55) {
             step.Armed = true;
             step.ArmedOn = Event();
@@ -263,6 +267,7 @@ std::string Describe(const TAction& Action)
     case TActionKind::ShowClear: return "ShowClear()";
     case TActionKind::Tick: return "tick × " + value;
     case TActionKind::Paint: return "repaint()";
+    case TActionKind::FontChange: return "emit qGuiApp->fontDatabaseChanged()";
     case TActionKind::Resize: return "resize(" + value + ", " + std::to_string(Action.Height) + ")";
     case TActionKind::SetLightColor: return "SetLightColor(" + Hex(Action.Value) + ")";
     case TActionKind::SetDarkColor: return "SetDarkColor(" + Hex(Action.Value) + ")";
@@ -272,12 +277,14 @@ std::string Describe(const TAction& Action)
     case TActionKind::SetShowFontH: return "SetShowFontH(" + value + ")";
     case TActionKind::SetShowLoop: return Action.Value ? "SetShowLoop(true)" : "SetShowLoop(false)";
     case TActionKind::SetShowStrings: return "SetShowStrings(" + QuoteList(Action.Lines) + ")";
+    case TActionKind::SetOwnStrings: return "SetShowStrings(ShowStrings())";
     case TActionKind::AddLine: return "ShowStrings().Add(" + QuoteLine(Action.Lines.value(0)) + ")";
     case TActionKind::InsertLine:
         return "ShowStrings().Insert(" + value + ", " + QuoteLine(Action.Lines.value(0)) + ")";
     case TActionKind::DeleteLine: return "ShowStrings().Delete(" + value + ")";
     case TActionKind::ClearLines: return "ShowStrings().Clear()";
     case TActionKind::AssignLines: return "ShowStrings().Assign(" + QuoteList(Action.Lines) + ")";
+    case TActionKind::AssignOwnLines: return "ShowStrings().Assign(ShowStrings())";
     case TActionKind::AssignHandler: return "bind " + Describe(Action.Event);
     case TActionKind::UnassignHandler: return "unbind " + Describe(Action.Event);
     }

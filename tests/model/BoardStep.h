@@ -17,6 +17,7 @@ enum class TActionKind {
     ShowClear,
     Tick,           // Value ticks of the board's timer
     Paint,          // a paint request for the whole control
+    FontChange,     // the system's fonts changed
     Resize,         // the control's size becomes Value × Height
     SetLightColor,
     SetDarkColor,
@@ -26,11 +27,13 @@ enum class TActionKind {
     SetShowFontH,
     SetShowLoop,
     SetShowStrings, // a list of Lines
+    SetOwnStrings,  // the board's own list given back to SetShowStrings
     AddLine,        // Lines[0] added to the board's own list
     InsertLine,     // Lines[0] inserted at Value into the board's own list
     DeleteLine,     // the line at Value deleted from the board's own list
     ClearLines,     // the board's own list cleared
     AssignLines,    // Lines copied into the board's own list
+    AssignOwnLines, // the board's own list copied into itself
     AssignHandler,  // a logging handler bound to Event
     UnassignHandler,
 };

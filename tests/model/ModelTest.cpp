@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 
 // Random sequences of everything a host or a user can do to a board, done to
@@ -90,8 +91,18 @@ std::string Compare(TBoardDriver& board, const TShowModel& model, bool boardThre
     return what;
 }
 
-std::optional<TFailure> RunSequence(const std::vector<TStep>& steps)
+// What the passing sequences exercised.
+struct TTotals
 {
+    int64_t Steps = 0;
+    int64_t Ticks = 0;
+    int64_t Events = 0;
+    int64_t TickErrors = 0;
+};
+
+std::optional<TFailure> RunSequence(const std::vector<TStep>& steps, TTotals* totals = nullptr)
+{
+    TTotals done;
     TBoardDriver board;
     TShowModel model(board.Board().Font());
     // Showing the board's window painted it once.
@@ -107,7 +118,7 @@ std::optional<TFailure> RunSequence(const std::vector<TStep>& steps)
             model.Arm(step.ArmedOn, step.Action);
             continue;
         }
-        TAction action = step.Action;
+        const TAction& action = step.Action;
         const int64_t times = action.Kind == TActionKind::Tick ? action.Value : 1;
         for (int64_t time = 1; time <= times; ++time) {
             board.BeginStep();
@@ -131,7 +142,15 @@ std::optional<TFailure> RunSequence(const std::vector<TStep>& steps)
                     what = "in tick " + std::to_string(time) + " of " + std::to_string(times) + ":\n" + what;
                 return TFailure{index, what};
             }
+            done.Ticks += action.Kind == TActionKind::Tick;
+            done.Events += model.Events().size();
         }
+    }
+    if (totals) {
+        totals->Steps += steps.size();
+        totals->Ticks += done.Ticks;
+        totals->Events += done.Events;
+        totals->TickErrors += model.TickErrors();
     }
     return std::nullopt;
 }
@@ -173,18 +192,18 @@ std::vector<TStep> Shrink(std::vector<TStep> steps)
     for (TStep& step : steps) {
         if (step.Armed || step.Action.Kind != TActionKind::Tick)
             continue;
-        for (bool fewer = true; fewer && step.Action.Value > 1;) {
-            const int64_t ticks = step.Action.Value;
-            fewer = false;
-            for (const int64_t candidate : {ticks / 2, ticks - 1}) {
-                step.Action.Value = candidate;
-                if (RunSequence(steps)) {
-                    fewer = true;
-                    break;
-                }
-                step.Action.Value = ticks;
-            }
+        // The fewest ticks that still fail, by bisection: passing ticks below,
+        // failing ones at or above.
+        int64_t passing = 0;
+        int64_t failing = step.Action.Value;
+        while (failing - passing > 1) {
+            step.Action.Value = (passing + failing) / 2;
+            if (RunSequence(steps))
+                failing = step.Action.Value;
+            else
+                passing = step.Action.Value;
         }
+        step.Action.Value = failing;
     }
     return steps;
 }
@@ -205,24 +224,36 @@ uint32_t Setting(const char* name, uint32_t fallback)
 
 } // namespace
 
-// DOTTICKER_MODEL_SEQUENCES sequences (default 150) from seed
-// DOTTICKER_MODEL_SEED on (default 1).
+// DOTTICKER_MODEL_SEQUENCES sequences (default 200) from seed
+// DOTTICKER_MODEL_SEED on (default 1). Each failure is shrunk and shown once;
+// later sequences that fail with the same message are only counted, so that a
+// long run goes on to find other faults.
 TEST(BoardModel, RandomSequencesAgreeWithTheModel)
 {
     const uint32_t firstSeed = Setting("DOTTICKER_MODEL_SEED", 1);
-    const uint32_t sequences = Setting("DOTTICKER_MODEL_SEQUENCES", 150);
-    std::printf("model sequences: seeds %u to %u\n", firstSeed, firstSeed + sequences - 1);
+    const uint32_t sequences = Setting("DOTTICKER_MODEL_SEQUENCES", 200);
+    TTotals totals;
+    std::map<std::string, int> failures;  // by the message of the unshrunk failure
     for (uint32_t seed = firstSeed; seed - firstSeed < sequences; ++seed) {
         const std::vector<TStep> steps = RandomSteps(seed);
-        if (!RunSequence(steps))
+        const std::optional<TFailure> first = RunSequence(steps, &totals);
+        if (!first || failures[first->What]++ > 0)
             continue;
         const std::vector<TStep> shortest = Shrink(steps);
         const std::optional<TFailure> failure = RunSequence(shortest);
         ASSERT_TRUE(failure) << "seed " << seed << " failed once but not again";
-        FAIL() << "seed " << seed << " (DOTTICKER_MODEL_SEED=" << seed << " DOTTICKER_MODEL_SEQUENCES=1), "
-               << steps.size() << " steps, shrunk to " << shortest.size() << ":\n"
-               << Listing(shortest) << "fails at step " << failure->Step + 1 << ":\n" << failure->What;
+        ADD_FAILURE() << "seed " << seed << " (DOTTICKER_MODEL_SEED=" << seed << " DOTTICKER_MODEL_SEQUENCES=1), "
+                      << steps.size() << " steps, shrunk to " << shortest.size() << ":\n"
+                      << Listing(shortest) << "fails at step " << failure->Step + 1 << ":\n" << failure->What;
     }
+    int failed = 0;
+    for (const auto& [what, count] : failures)
+        failed += count;
+    std::printf("seeds %u to %u: %u sequences, %d failed (%zu distinct); the passing ones did %lld steps, "
+                "%lld ticks, %lld events, %lld ticks ended in an error\n",
+                firstSeed, firstSeed + sequences - 1, sequences, failed, failures.size(),
+                static_cast<long long>(totals.Steps), static_cast<long long>(totals.Ticks),
+                static_cast<long long>(totals.Events), static_cast<long long>(totals.TickErrors));
 }
 
 // Found by the random sequences: a handler of OnShowActive(true) that throws

@@ -34,6 +34,7 @@ void TShowModel::Apply(const TAction& Action)
         if (state.ControlWidth > 0 && state.ControlHeight > 0)
             Paint();
         break;
+    case TActionKind::FontChange: Paint(); break;
     case TActionKind::Resize:
         state.ControlWidth = static_cast<int>(value);
         state.ControlHeight = static_cast<int>(Action.Height);
@@ -59,6 +60,10 @@ void TShowModel::Apply(const TAction& Action)
         state.ShowCount = state.Lines.size();
         state.ShowIndex = -1;
         break;
+    case TActionKind::SetOwnStrings:
+        state.ShowCount = state.Lines.size();
+        state.ShowIndex = -1;
+        break;
     case TActionKind::AddLine: state.Lines.append(Action.Lines.value(0)); break;
     case TActionKind::InsertLine:
         CheckIndex(value, state.Lines.size());
@@ -70,6 +75,7 @@ void TShowModel::Apply(const TAction& Action)
         break;
     case TActionKind::ClearLines: state.Lines.clear(); break;
     case TActionKind::AssignLines: state.Lines = Action.Lines; break;
+    case TActionKind::AssignOwnLines: break;
     case TActionKind::AssignHandler: FAssigned[static_cast<int>(Action.Event)] = true; break;
     case TActionKind::UnassignHandler: FAssigned[static_cast<int>(Action.Event)] = false; break;
     }
@@ -110,7 +116,7 @@ int TShowModel::TickErrors() const { return FTickErrors; }
 
 // A start after an end begins again with the first line; a start of a stopped
 // show with lines turns it on; the timer follows ShowActive as the handler of
-// OnShowActive(true) leaves it.
+// OnShowActive(true) leaves it, also when the handler fails.
 void TShowModel::ShowStart()
 {
     if (FState.Ending) {
@@ -120,12 +126,21 @@ void TShowModel::ShowStart()
     if (FState.ShowActive)
         return;
     FState.ShowActive = true;
-    if (FState.Lines.isEmpty())
+    const auto finish = [this] {
+        FState.TimerEnabled = FState.ShowActive;
+        FState.Ending = false;
+    };
+    if (FState.Lines.isEmpty()) {
         FState.ShowActive = false;
-    else
-        Raise(TBoardEvent::ShowActive, FState.ShowActive);
-    FState.TimerEnabled = FState.ShowActive;
-    FState.Ending = false;
+    } else {
+        try {
+            Raise(TBoardEvent::ShowActive, FState.ShowActive);
+        } catch (const std::out_of_range&) {
+            finish();
+            throw;
+        }
+    }
+    finish();
 }
 
 void TShowModel::ShowStop()
