@@ -77,20 +77,23 @@ void TCanvas::FillRect(const QRect& Rect)
     }
 }
 
+// A raster with both sizes above 0 holds exactly that many pixels.
+bool TCanvas::Inside(int X, int Y) const
+{
+    return X >= 0 && Y >= 0 && X < FBitmap.FWidth && Y < FBitmap.FHeight;
+}
+
 TColor TCanvas::Pixel(int X, int Y) const
 {
-    const QImage& image = FBitmap.FImage;
-    if (X < 0 || Y < 0 || X >= image.width() || Y >= image.height())
+    if (!Inside(X, Y))
         return 0xFFFFFFFF;
-    return QRgbToColor(reinterpret_cast<const QRgb*>(image.constScanLine(Y))[X]);
+    return QRgbToColor(reinterpret_cast<const QRgb*>(FBitmap.FImage.constScanLine(Y))[X]);
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor Color)
 {
-    QImage& image = FBitmap.FImage;
-    if (X < 0 || Y < 0 || X >= image.width() || Y >= image.height())
-        return;
-    reinterpret_cast<QRgb*>(image.scanLine(Y))[X] = ColorToQRgb(Color);
+    if (Inside(X, Y))
+        reinterpret_cast<QRgb*>(FBitmap.FImage.scanLine(Y))[X] = ColorToQRgb(Color);
 }
 
 int TCanvas::TextWidth(const QString& Text) const
@@ -136,12 +139,13 @@ void TCanvas::MoveWithin(int dx, int dy)
     const QRect target = image.rect().intersected(image.rect().translated(dx, dy));
     if (target.isEmpty())
         return;
+    uchar* const pixels = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     const size_t rowBytes = target.width() * sizeof(QRgb);
-    const int sourceLeft = target.left() - dx;
+    const qsizetype offset = -dy * stride - dx * qsizetype(sizeof(QRgb));
     auto moveRow = [&](int y) {
-        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(y - dy)) + sourceLeft;
-        QRgb* to = reinterpret_cast<QRgb*>(image.scanLine(y)) + target.left();
-        std::memmove(to, from, rowBytes);
+        uchar* to = pixels + y * stride + target.left() * sizeof(QRgb);
+        std::memmove(to, to + offset, rowBytes);
     };
     if (dy > 0) {
         for (int y = target.bottom(); y >= target.top(); --y)

@@ -40,6 +40,7 @@ public:
     void Draw(int X, int Y, const TBitmap& Source);
 
 private:
+    bool Inside(int X, int Y) const;
     void MoveWithin(int dx, int dy);
 
     TBitmap& FBitmap;

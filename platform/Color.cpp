@@ -14,9 +14,3 @@ TColor ColorToRGB(TColor Color)
         return Color & 0xFFFFFF;
     }
 }
-
-QRgb ColorToQRgb(TColor Color)
-{
-    const TColor rgb = Color & 0xFF000000 ? ColorToRGB(Color) : Color;
-    return 0xFF000000 | (rgb & 0x0000FF) << 16 | (rgb & 0x00FF00) | (rgb & 0xFF0000) >> 16;
-}

@@ -27,8 +27,13 @@ constexpr TColor clBtnFace    = 0xFF00000F;
 // The RGB value of a colour now: system colours follow the application palette.
 TColor ColorToRGB(TColor Color);
 
-// Conversions between $00BBGGRR and Qt's opaque 0xFFRRGGBB.
-QRgb ColorToQRgb(TColor Color);
+// Conversions between $00BBGGRR and Qt's opaque 0xFFRRGGBB. Inline: every
+// pixel written or read goes through them.
+inline QRgb ColorToQRgb(TColor Color)
+{
+    const TColor rgb = Color & 0xFF000000 ? ColorToRGB(Color) : Color;
+    return 0xFF000000 | (rgb & 0x0000FF) << 16 | (rgb & 0x00FF00) | (rgb & 0xFF0000) >> 16;
+}
 constexpr TColor QRgbToColor(QRgb Rgb)
 {
     return (Rgb & 0x0000FF) << 16 | (Rgb & 0x00FF00) | (Rgb & 0xFF0000) >> 16;

@@ -28,10 +28,10 @@ void TControlCanvas::BeginPaint(QPainter& Painter) { FPainter = &Painter; }
 
 void TControlCanvas::EndPaint() { FPainter = nullptr; }
 
-bool TControlCanvas::DrawPending(QPainter& Painter)
+bool TControlCanvas::DrawPending(QPainter& Painter, QPoint Origin)
 {
     if (!FPendingBitmap)
         return false;
-    Painter.drawImage(FPendingAt, FPendingBitmap->Image());
+    Painter.drawImage(Origin + FPendingAt, FPendingBitmap->Image());
     return true;
 }

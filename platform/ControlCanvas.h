@@ -22,8 +22,9 @@ public:
     QPainter* Painter() const;
     void BeginPaint(QPainter& Painter);
     void EndPaint();
-    // Carries out a Draw that asked for this repaint; false when there is none.
-    bool DrawPending(QPainter& Painter);
+    // Carries out a Draw that asked for this repaint, with the client area's
+    // origin at Origin; false when there is none.
+    bool DrawPending(QPainter& Painter, QPoint Origin);
 
 private:
     QWidget& FControl;

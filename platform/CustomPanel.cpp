@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <qdrawutil.h>
 
@@ -55,15 +56,20 @@ void TCustomPanel::Paint()
     qDrawShadePanel(painter, face, palette(), false, 1, &palette().brush(QPalette::Button));
 }
 
-void TCustomPanel::paintEvent(QPaintEvent*)
+void TCustomPanel::paintEvent(QPaintEvent* Event)
 {
     QPainter painter(this);
-    if (FBorderStyle == bsSingle)
-        qDrawWinPanel(&painter, rect(), palette(), true);
-    painter.setClipRect(contentsRect());
-    painter.translate(contentsRect().topLeft());
-    if (FCanvas.DrawPending(painter))
+    const QRect client = contentsRect();
+    // A present repaints only the client area, which the event's region
+    // already clips to; a wider paint draws the border and clips the rest.
+    if (!client.contains(Event->rect())) {
+        if (FBorderStyle == bsSingle)
+            qDrawWinPanel(&painter, rect(), palette(), true);
+        painter.setClipRect(client);
+    }
+    if (FCanvas.DrawPending(painter, client.topLeft()))
         return;
+    painter.translate(client.topLeft());
     FCanvas.BeginPaint(painter);
     try {
         Paint();
