@@ -34,7 +34,7 @@ TCanvas& TBitmap::Canvas() { return FCanvas; }
 
 const TCanvas& TBitmap::Canvas() const { return FCanvas; }
 
-const QImage& TBitmap::Image() const { return FImage; }
+QImage TBitmap::Image() const { return FImage.copy(); }
 
 void TBitmap::Resize(int width, int height)
 {
@@ -53,6 +53,8 @@ void TBitmap::Resize(int width, int height)
             std::memcpy(image.scanLine(y), FImage.constScanLine(y), keptWidth * sizeof(QRgb));
     }
     FImage = std::move(image);
+    FPixels = FImage.isNull() ? nullptr : reinterpret_cast<QRgb*>(FImage.bits());
+    FStride = FImage.bytesPerLine() / qsizetype(sizeof(QRgb));
     FWidth = width;
     FHeight = height;
 }

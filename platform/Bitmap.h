@@ -23,15 +23,35 @@ public:
     TCanvas& Canvas();
     const TCanvas& Canvas() const;
 
-    // The pixels; a null image while the raster has none.
-    const QImage& Image() const;
+    // A copy of the pixels; a null image while the raster has none.
+    QImage Image() const;
 
 private:
     friend class TCanvas;
+    friend class TControlCanvas;
     void Resize(int width, int height);
 
     int FWidth = 0;
     int FHeight = 0;
+    // The image is never shared, so its pixels stay where FPixels points
+    // from one resize to the next: single pixels are read and written there.
     QImage FImage;
+    QRgb* FPixels = nullptr;
+    qsizetype FStride = 0;  // pixels from one row to the next
     TCanvas FCanvas;
 };
+
+// A raster with both sizes above 0 holds exactly that many pixels.
+inline TColor TCanvas::Pixel(int X, int Y) const
+{
+    if (X < 0 || Y < 0 || X >= FBitmap.FWidth || Y >= FBitmap.FHeight)
+        return 0xFFFFFFFF;
+    return QRgbToColor(FBitmap.FPixels[Y * FBitmap.FStride + X]);
+}
+
+inline void TCanvas::SetPixel(int X, int Y, TColor Color)
+{
+    if (X < 0 || Y < 0 || X >= FBitmap.FWidth || Y >= FBitmap.FHeight)
+        return;
+    FBitmap.FPixels[Y * FBitmap.FStride + X] = ColorToQRgb(Color);
+}

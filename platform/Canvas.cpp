@@ -77,25 +77,6 @@ void TCanvas::FillRect(const QRect& Rect)
     }
 }
 
-// A raster with both sizes above 0 holds exactly that many pixels.
-bool TCanvas::Inside(int X, int Y) const
-{
-    return X >= 0 && Y >= 0 && X < FBitmap.FWidth && Y < FBitmap.FHeight;
-}
-
-TColor TCanvas::Pixel(int X, int Y) const
-{
-    if (!Inside(X, Y))
-        return 0xFFFFFFFF;
-    return QRgbToColor(reinterpret_cast<const QRgb*>(FBitmap.FImage.constScanLine(Y))[X]);
-}
-
-void TCanvas::SetPixel(int X, int Y, TColor Color)
-{
-    if (Inside(X, Y))
-        reinterpret_cast<QRgb*>(FBitmap.FImage.scanLine(Y))[X] = ColorToQRgb(Color);
-}
-
 int TCanvas::TextWidth(const QString& Text) const
 {
     return Shape(FFont, Text, false).width;
@@ -124,11 +105,11 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source)
         MoveWithin(X, Y);
         return;
     }
-    if (FBitmap.FImage.isNull() || Source.Image().isNull())
+    if (FBitmap.FImage.isNull() || Source.FImage.isNull())
         return;
     QPainter painter(&FBitmap.FImage);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(X, Y, Source.Image());
+    painter.drawImage(X, Y, Source.FImage);
 }
 
 // The raster's own pixels moved by (dx, dy); rows are visited in the order
@@ -139,12 +120,12 @@ void TCanvas::MoveWithin(int dx, int dy)
     const QRect target = image.rect().intersected(image.rect().translated(dx, dy));
     if (target.isEmpty())
         return;
-    uchar* const pixels = image.bits();
-    const qsizetype stride = image.bytesPerLine();
+    QRgb* const pixels = FBitmap.FPixels;
+    const qsizetype stride = FBitmap.FStride;
     const size_t rowBytes = target.width() * sizeof(QRgb);
-    const qsizetype offset = -dy * stride - dx * qsizetype(sizeof(QRgb));
+    const qsizetype offset = -dy * stride - dx;
     auto moveRow = [&](int y) {
-        uchar* to = pixels + y * stride + target.left() * sizeof(QRgb);
+        QRgb* to = pixels + y * stride + target.left();
         std::memmove(to, to + offset, rowBytes);
     };
     if (dy > 0) {

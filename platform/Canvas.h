@@ -28,6 +28,8 @@ public:
     TColor Pixel(int X, int Y) const;
     // Ignored outside the raster.
     void SetPixel(int X, int Y, TColor Color);
+    // (Both inline, in Bitmap.h: a scrolling tick reads and writes single
+    // pixels ten times a dot row.)
 
     // The advance width of Text in pixels.
     int TextWidth(const QString& Text) const;
@@ -40,7 +42,6 @@ public:
     void Draw(int X, int Y, const TBitmap& Source);
 
 private:
-    bool Inside(int X, int Y) const;
     void MoveWithin(int dx, int dy);
 
     TBitmap& FBitmap;

@@ -13,7 +13,7 @@ TControlCanvas::TControlCanvas(QWidget& Control)
 void TControlCanvas::Draw(int X, int Y, const TBitmap& Bitmap)
 {
     if (FPainter) {
-        FPainter->drawImage(X, Y, Bitmap.Image());
+        FPainter->drawImage(X, Y, Bitmap.FImage);
         return;
     }
     FPendingBitmap = &Bitmap;
@@ -32,6 +32,6 @@ bool TControlCanvas::DrawPending(QPainter& Painter, QPoint Origin)
 {
     if (!FPendingBitmap)
         return false;
-    Painter.drawImage(Origin + FPendingAt, FPendingBitmap->Image());
+    Painter.drawImage(Origin + FPendingAt, FPendingBitmap->FImage);
     return true;
 }
