@@ -109,8 +109,10 @@ public:
         if (Chance(15))
             return QString();
         if (Chance(6)) {
-            // Wider than the glyph picture may be, yet measured in one piece:
-            // under a thousand characters.
+            // Often wider than the board's glyph window of 4096 columns, yet
+            // under a thousand characters: the board measures longer lines in
+            // pieces, whose rounded widths may add up to a pixel more or less
+            // than the whole line's, which the model measures.
             const QString piece = OneOf(LongPieces);
             return piece.repeated(Between(200, 1000) / piece.size());
         }
