@@ -32,7 +32,7 @@ std::string Join(const std::vector<std::string>& records)
 // The nine pixels of every cell of the drawn dot column.
 std::string CheckDrawnColumn(const QImage& picture, const TDrawnColumn& drawn)
 {
-    std::string what;
+    std::string wrong;
     for (size_t row = 0; row < drawn.Lit.size(); ++row) {
         const TColor square = drawn.Lit[row] ? drawn.LightColor : drawn.DarkColor;
         const TColor back = drawn.BackColor;
@@ -41,13 +41,12 @@ std::string CheckDrawnColumn(const QImage& picture, const TDrawnColumn& drawn)
             const int x = drawn.X + pixel % 3;
             const int y = 3 * static_cast<int>(row) + pixel / 3;
             if (QRgbToColor(picture.pixel(x, y)) != expected[pixel]) {
-                what += "the dot at the right edge in row " + std::to_string(row) + " is not "
-                        + (drawn.Lit[row] ? "lit" : "unlit") + " as drawn\n";
+                wrong += " " + std::to_string(row) + (drawn.Lit[row] ? " (lit)" : " (unlit)");
                 break;
             }
         }
     }
-    return what;
+    return wrong.empty() ? wrong : "the dot column drawn at the right edge is not as the model drew it in rows" + wrong + "\n";
 }
 
 // Every pixel column but the right-most dot column moved 3 pixels to the left.
