@@ -285,7 +285,7 @@ void TDotTicker::TimerTick(TObject*)
         if (!FShowActive)
             return;
     }
-    if (FColumn >= FGlyphLeft + FGlyph->Width())
+    if (FColumn >= FGlyphLeft + FGlyph->Width() && FColumn < FColumnCount)
         DrawGlyphWindow(FColumn);  // the next window of a long line
     FLastX = FBoard->Width() - 3;
     TCanvas& board = FBoard->Canvas();

@@ -36,8 +36,10 @@ ShapedLine Shape(const TFont& font, const QString& text, bool withGlyphs)
         QRawFont raw = run.rawFont();
         raw.setPixelSize(raw.pixelSize() * scale);
         QList<QPointF> positions = run.positions();
+        // On the baseline, at whole pixels: a line drawn shifted by whole
+        // pixels (a window of a long line) then shows exactly the same ink.
         for (QPointF& position : positions)
-            position = QPointF(position.x(), position.y() - line.ascent()) * scale;  // on the baseline
+            position = QPointF(qRound(position.x() * scale), qRound((position.y() - line.ascent()) * scale));
         run.setRawFont(raw);
         run.setPositions(positions);
     }
