@@ -34,7 +34,10 @@ void TShowModel::Apply(const TAction& Action)
         if (state.ControlWidth > 0 && state.ControlHeight > 0)
             Paint();
         break;
-    case TActionKind::FontChange: Paint(); break;
+    case TActionKind::FontChange:
+        // The board answers a font change by painting at once, whatever its size.
+        Paint();
+        break;
     case TActionKind::Resize:
         state.ControlWidth = static_cast<int>(value);
         state.ControlHeight = static_cast<int>(Action.Height);
