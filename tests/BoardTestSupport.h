@@ -1,20 +1,10 @@
 #pragma once
 
 #include "DotTicker.h"
+#include "DotTickerProbe.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
-
-// Reads what tests need of the board's line state.
-class TDotTickerProbe
-{
-public:
-    static const TBitmap& Glyph(const TDotTicker& board) { return *board.FGlyph; }
-    static int Column(const TDotTicker& board) { return board.FColumn; }
-    static int ColumnCount(const TDotTicker& board) { return board.FColumnCount; }
-    static bool Ending(const TDotTicker& board) { return board.FEnding; }
-    static bool BoardValid(const TDotTicker& board) { return board.FBoardValid; }
-};
 
 // What one dot cell of the board picture shows.
 enum class Dot { Unlit, Lit };

@@ -1,6 +1,6 @@
 #include "BoardDriver.h"
 
-#include "DotTickerProbe.h"
+#include "../DotTickerProbe.h"
 #include "StringList.h"
 
 #include <QGuiApplication>
@@ -70,15 +70,14 @@ void TBoardDriver::Arm(TBoardEvent Event, const TAction& Action)
 TShowState TBoardDriver::State()
 {
     TDotTicker& board = *FBoard;
-    const TDotTickerProbe probe(board);
     TShowState state;
     state.ShowActive = board.ShowActive();
-    state.Ending = probe.Ending();
+    state.Ending = TDotTickerProbe::Ending(board);
     state.TimerEnabled = TimerOf(board).Enabled();
     state.TimerInterval = TimerOf(board).Interval();
     state.ShowIndex = board.ShowIndex();
-    state.Column = probe.Column();
-    state.ColumnCount = probe.ColumnCount();
+    state.Column = TDotTickerProbe::Column(board);
+    state.ColumnCount = TDotTickerProbe::ColumnCount(board);
     state.ShowCount = board.ShowCount();
     state.ShowLoop = board.ShowLoop();
     state.ShowFontH = board.ShowFontH();
@@ -92,8 +91,8 @@ TShowState TBoardDriver::State()
     state.ControlHeight = board.height();
     state.PictureWidth = board.BoardPicture().Width();
     state.PictureHeight = board.BoardPicture().Height();
-    state.GlyphWidth = probe.Glyph().Width();
-    state.GlyphHeight = probe.Glyph().Height();
+    state.GlyphWidth = TDotTickerProbe::Glyph(board).Width();
+    state.GlyphHeight = TDotTickerProbe::Glyph(board).Height();
     return state;
 }
 

@@ -1,5 +1,5 @@
 #include "DotTicker.h"
-#include "DotTickerProbe.h"
+#include "../DotTickerProbe.h"
 
 #include <QStringList>
 #include <array>
@@ -59,7 +59,7 @@ TEST(FoundFault, ATickThatGoesOnPastItsLineReadsOutsideTheGlyphPicture)
     board.ShowStart();
     const int columns = [&] {
         TimerOf(board).Fire();  // the line feed
-        return TDotTickerProbe(board).ColumnCount();
+        return TDotTickerProbe::ColumnCount(board);
     }();
     for (int column = 1; column < columns; ++column)
         TimerOf(board).Fire();
@@ -75,7 +75,7 @@ TEST(FoundFault, ATickThatGoesOnPastItsLineReadsOutsideTheGlyphPicture)
     };
     TimerOf(board).Fire();
     ASSERT_TRUE(board.ShowActive());
-    ASSERT_EQ(TDotTickerProbe(board).Column(), columns + 1);
+    ASSERT_EQ(TDotTickerProbe::Column(board), columns + 1);
     for (int row = 0; row < board.ShowFontH(); ++row)
         ASSERT_EQ(RightEdgeCell(board, row), ExpectedCell(board, true)) << "row " << row;
 }
