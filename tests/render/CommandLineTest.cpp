@@ -71,16 +71,12 @@ TEST(Renderer, FailedRunLeavesAnExistingOutputAlone)
 {
     QTemporaryDir outputDir;
     const QString path = outputDir.filePath(QStringLiteral("show.gif"));
-    QFile existing(path);
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("earlier show");
-    existing.close();
+    ASSERT_TRUE(WriteFile(path, "earlier show"));
 
     const TProgramRun run = RunRenderProgram({"--line", "A", "--rows", "0", "-o", path});
 
     EXPECT_EQ(run.ExitCode, 2);
-    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
-    EXPECT_EQ(existing.readAll(), QByteArray("earlier show"));
+    EXPECT_EQ(ReadFile(path), QByteArray("earlier show"));
 }
 
 TEST(Renderer, HelpNamesEveryOption)

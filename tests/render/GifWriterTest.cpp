@@ -1,5 +1,6 @@
 #include "GifWriter.h"
 #include "RenderError.h"
+#include "RenderTestSupport.h"
 #include "ShowRenderer.h"
 
 #include <QDir>
@@ -127,10 +128,7 @@ TEST(GifWriter, RefusesMoreThan256ColoursAndLeavesTheOldFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("colours.gif"));
-    QFile existing(path);
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("earlier show");
-    existing.close();
+    ASSERT_TRUE(WriteFile(path, "earlier show"));
 
     {
         TGifWriter writer(path, QSize(32, 16), 100);
@@ -144,8 +142,7 @@ TEST(GifWriter, RefusesMoreThan256ColoursAndLeavesTheOldFile)
     }
 
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("colours.gif")});
-    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
-    EXPECT_EQ(existing.readAll(), QByteArray("earlier show"));
+    EXPECT_EQ(ReadFile(path), QByteArray("earlier show"));
 }
 
 } // namespace

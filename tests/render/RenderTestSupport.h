@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,6 +19,20 @@ struct TProgramRun
 };
 
 // Runs dotticker-render with Arguments, without a screen.
+// The file at Path, holding Contents, as an earlier render would leave it.
+inline bool WriteFile(const QString& Path, const QByteArray& Contents)
+{
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Contents) == Contents.size();
+}
+
+// What the file at Path holds now.
+inline QByteArray ReadFile(const QString& Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 inline TProgramRun RunRenderProgram(const QStringList& Arguments)
 {
     // Qt warns on stderr when the runtime directory is unset; give it one so
