@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """End-to-end test of the demo program in a real X window on a virtual X server (Xvfb).
 
-Starts the program, finds its window by caption, presses "開始", checks on screenshots that the board's
-dots scroll right to left and that the first line is lit in yellow, closes the window as a window manager
-would, and checks that the program exits 0 without printing errors.
+Starts the program, finds its window and checks its caption, presses "開始", checks on screenshots that
+the board's dots scroll right to left and that the first line is lit in yellow, closes the window as a
+window manager would, and checks that the program exits 0 without printing errors.
+
+Works in any locale: the window is found by the program's process and its caption is read as UTF-8 from
+_NET_WM_NAME, the property window managers show. (The legacy WM_NAME that xdotool's --name matches is
+converted through the locale by Xlib and is garbled in a non-UTF-8 one.)
 
 Usage: demo_end_to_end.py PATH/TO/dotticker-demo
-Needs Xvfb, xdotool and ImageMagick's import; speaks to libX11 through ctypes to close the window."""
+Needs Xvfb, xdotool and ImageMagick's import; speaks to libX11 through ctypes to read the caption and to
+close the window."""
 
 import ctypes
 import os
@@ -63,13 +68,29 @@ def run(command, environment, check=True):
     return result.stdout
 
 
-def find_window(environment):
+def find_window(demo, environment, output):
+    """The id of the program's visible window, once it has the expected caption."""
     def search():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{CAPTION}$"],
-                               env=environment, capture_output=True, timeout=20).stdout.split()
-        return found[0].decode() if found else None
+        if demo.poll() is not None:
+            raise Failure(f"the program ended with status {demo.returncode} before its window showed: "
+                          f"{printed(output)}")
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(demo.pid)],
+                               env=environment, capture_output=True, timeout=20)
+        for window in found.stdout.split():
+            caption = window_caption(environment["DISPLAY"], int(window))
+            if caption == CAPTION:
+                return window.decode()
+            if caption is not None:
+                raise Failure(f'the window\'s caption is "{caption}", not "{CAPTION}"')
+        return None
 
     return wait_for(f'the window "{CAPTION}"', 20, search, interval=0.2)
+
+
+def printed(output):
+    """What the program has written to its standard output and error so far."""
+    output.seek(0)
+    return output.read().decode(errors="replace").strip()
 
 
 def board_pixels(window, environment):
@@ -112,31 +133,77 @@ def scroll_shift(earlier, later):
     return None
 
 
+class XDisplay:
+    """A connection to the X server through libX11, for what xdotool cannot do locale-independently."""
+
+    def __init__(self, display):
+        self.x11 = x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
+        x11.XFree.argtypes = [ctypes.c_void_p]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                   ctypes.c_void_p]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.connection = x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise Failure(f"cannot open display {display}")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.x11.XCloseDisplay(self.connection)
+
+    def atom(self, name):
+        return self.x11.XInternAtom(self.connection, name, 0)
+
+    def utf8_property(self, window, name):
+        """The window's UTF8_STRING property as text, or None where the window has none."""
+        kind, size, count, remaining = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if self.x11.XGetWindowProperty(self.connection, window, self.atom(name), 0, 4096, 0,
+                                       self.atom(b"UTF8_STRING"), ctypes.byref(kind), ctypes.byref(size),
+                                       ctypes.byref(count), ctypes.byref(remaining), ctypes.byref(data)) != 0:
+            return None
+        try:
+            if kind.value != self.atom(b"UTF8_STRING") or size.value != 8:
+                return None
+            return bytes(data[:count.value]).decode()
+        finally:
+            if data:
+                self.x11.XFree(data)
+
+    def close(self, window):
+        """Asks the window to close through WM_DELETE_WINDOW, as the close box of a window manager does."""
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                        ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                        ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                        ("data", ctypes.c_long * 5), ("xevent_padding", ctypes.c_long * 12)]
+
+        event = ClientMessage(type=33, window=window, format=32,  # 33: ClientMessage
+                              message_type=self.atom(b"WM_PROTOCOLS"))
+        event.data[0] = self.atom(b"WM_DELETE_WINDOW")
+        self.x11.XSendEvent(self.connection, window, 0, 0, ctypes.byref(event))
+        self.x11.XFlush(self.connection)
+
+
+def window_caption(display, window):
+    with XDisplay(display) as connection:
+        return connection.utf8_property(window, b"_NET_WM_NAME")
+
+
 def close_window(display, window):
-    """Asks the window to close through WM_DELETE_WINDOW, as the close box of a window manager does."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("xevent_padding", ctypes.c_long * 12)]
-
-    connection = x11.XOpenDisplay(display.encode())
-    if not connection:
-        raise Failure(f"cannot open display {display} to close the window")
-    event = ClientMessage(type=33, window=int(window), format=32,  # 33: ClientMessage
-                          message_type=x11.XInternAtom(connection, b"WM_PROTOCOLS", 0))
-    event.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(connection, int(window), 0, 0, ctypes.byref(event))
-    x11.XFlush(connection)
-    x11.XCloseDisplay(connection)
+    with XDisplay(display) as connection:
+        connection.close(int(window))
 
 
 def main(program):
@@ -150,7 +217,7 @@ def main(program):
         output = open(os.path.join(work, "output"), "w+b")
         demo = subprocess.Popen([program], env=environment, stdout=output, stderr=subprocess.STDOUT)
         try:
-            window = find_window(environment)
+            window = find_window(demo, environment, output)
             before = board_pixels(window, environment)
             if yellow_count(before):
                 raise Failure("the board shows yellow dots before the show was started")
@@ -174,12 +241,10 @@ def main(program):
 
             close_window(display, window)
             status = demo.wait(timeout=10)
-            output.seek(0)
-            printed = output.read().decode(errors="replace").strip()
             if status != 0:
-                raise Failure(f"the program exited with status {status}: {printed}")
-            if printed:
-                raise Failure(f"the program printed: {printed}")
+                raise Failure(f"the program exited with status {status}: {printed(output)}")
+            if printed(output):
+                raise Failure(f"the program printed: {printed(output)}")
             print(f"window closed, program exited 0 without output; {time.monotonic() - begun:.1f} s in all")
         finally:
             if demo.poll() is None:
