@@ -47,7 +47,8 @@ export DISPLAY=:$(<"$work/display")
 QT_QPA_PLATFORM=xcb LD_PRELOAD=$(realpath "$counter") DOTTICKER_TICK_COUNTER=$work/ticks \
     "$demo" 2>"$work/demo.log" &
 demo_pid=$!
-window=$(timeout 20 xdotool search --sync --pid "$demo_pid" --name '電光掲示板サンプル' | head -1)
+# Found by its process: in a non-UTF-8 locale the caption xdotool's --name reads is garbled.
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo_pid" | head -1)
 [ -n "$window" ] || { echo "demo-cpu: no demonstration window" >&2; exit 1; }
 sleep 1
 

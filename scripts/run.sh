@@ -46,7 +46,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 "$program" &
 demo=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^電光掲示板サンプル$' | head -n 1) \
+# Found by its process: in a non-UTF-8 locale the caption xdotool's --name reads is garbled.
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo" | head -n 1) \
     || { echo "The demo's window did not appear." >&2; exit 1; }
 
 # Press "開始": the middle of the button at 16, 96 (57 x 25) in the window's client area.
