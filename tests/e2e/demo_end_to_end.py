@@ -68,7 +68,7 @@ def run(command, environment, check=True):
     return result.stdout
 
 
-def find_window(demo, environment, output):
+def find_window(demo, environment, output, x_server):
     """The id of the program's visible window, once it has the expected caption."""
     def search():
         if demo.poll() is not None:
@@ -77,7 +77,7 @@ def find_window(demo, environment, output):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(demo.pid)],
                                env=environment, capture_output=True, timeout=20)
         for window in found.stdout.split():
-            caption = window_caption(environment["DISPLAY"], int(window))
+            caption = x_server.utf8_property(int(window), b"_NET_WM_NAME")
             if caption == CAPTION:
                 return window.decode()
             if caption is not None:
@@ -167,21 +167,22 @@ class XDisplay:
 
     def utf8_property(self, window, name):
         """The window's UTF8_STRING property as text, or None where the window has none."""
+        utf8 = self.atom(b"UTF8_STRING")
         kind, size, count, remaining = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
         data = ctypes.POINTER(ctypes.c_ubyte)()
-        if self.x11.XGetWindowProperty(self.connection, window, self.atom(name), 0, 4096, 0,
-                                       self.atom(b"UTF8_STRING"), ctypes.byref(kind), ctypes.byref(size),
-                                       ctypes.byref(count), ctypes.byref(remaining), ctypes.byref(data)) != 0:
+        if self.x11.XGetWindowProperty(self.connection, window, self.atom(name), 0, 4096, 0, utf8,
+                                       ctypes.byref(kind), ctypes.byref(size), ctypes.byref(count),
+                                       ctypes.byref(remaining), ctypes.byref(data)) != 0:
             return None
         try:
-            if kind.value != self.atom(b"UTF8_STRING") or size.value != 8:
+            if kind.value != utf8 or size.value != 8:
                 return None
             return bytes(data[:count.value]).decode()
         finally:
             if data:
                 self.x11.XFree(data)
 
-    def close(self, window):
+    def close_window(self, window):
         """Asks the window to close through WM_DELETE_WINDOW, as the close box of a window manager does."""
         class ClientMessage(ctypes.Structure):
             _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -196,16 +197,6 @@ class XDisplay:
         self.x11.XFlush(self.connection)
 
 
-def window_caption(display, window):
-    with XDisplay(display) as connection:
-        return connection.utf8_property(window, b"_NET_WM_NAME")
-
-
-def close_window(display, window):
-    with XDisplay(display) as connection:
-        connection.close(int(window))
-
-
 def main(program):
     begun = time.monotonic()
     with tempfile.TemporaryDirectory() as work:
@@ -217,35 +208,40 @@ def main(program):
         output = open(os.path.join(work, "output"), "w+b")
         demo = subprocess.Popen([program], env=environment, stdout=output, stderr=subprocess.STDOUT)
         try:
-            window = find_window(demo, environment, output)
-            before = board_pixels(window, environment)
-            if yellow_count(before):
-                raise Failure("the board shows yellow dots before the show was started")
+            # Closed before the server stops: Xlib ends the process when its connection is lost.
+            with XDisplay(display) as x_server:
+                window = find_window(demo, environment, output, x_server)
+                before = board_pixels(window, environment)
+                if yellow_count(before):
+                    raise Failure("the board shows yellow dots before the show was started")
 
-            left, top, width, height = START_BUTTON
-            run(["xdotool", "mousemove", "--window", window, str(left + width // 2), str(top + height // 2),
-                 "click", "1"], environment)
+                left, top, width, height = START_BUTTON
+                run(["xdotool", "mousemove", "--window", window,
+                     str(left + width // 2), str(top + height // 2), "click", "1"], environment)
 
-            # Screenshots a moment apart until one pair shows yellow dots moved left by whole dot columns.
-            def scrolled_pair():
-                earlier = board_pixels(window, environment)
-                time.sleep(0.25)
-                later = board_pixels(window, environment)
-                if not yellow_count(earlier) or not yellow_count(later) or earlier == later:
-                    return None
-                columns = scroll_shift(earlier, later)
-                return (columns, yellow_count(later)) if columns else None
+                # Screenshots a moment apart until a pair shows yellow dots moved left by whole columns.
+                def scrolled_pair():
+                    earlier = board_pixels(window, environment)
+                    time.sleep(0.25)
+                    later = board_pixels(window, environment)
+                    if not yellow_count(earlier) or not yellow_count(later) or earlier == later:
+                        return None
+                    columns = scroll_shift(earlier, later)
+                    return (columns, yellow_count(later)) if columns else None
 
-            columns, lit = wait_for("yellow dots that scroll left", 20, scrolled_pair, interval=0)
-            print(f"board scrolled {columns} dot columns left between two screenshots; {lit} yellow pixels lit")
+                columns, lit = wait_for("yellow dots that scroll left", 20, scrolled_pair, interval=0)
+                print(f"board scrolled {columns} dot columns left between two screenshots; "
+                      f"{lit} yellow pixels lit")
 
-            close_window(display, window)
-            status = demo.wait(timeout=10)
-            if status != 0:
-                raise Failure(f"the program exited with status {status}: {printed(output)}")
-            if printed(output):
-                raise Failure(f"the program printed: {printed(output)}")
-            print(f"window closed, program exited 0 without output; {time.monotonic() - begun:.1f} s in all")
+                x_server.close_window(int(window))
+                status = demo.wait(timeout=10)
+                text = printed(output)
+                if status != 0:
+                    raise Failure(f"the program exited with status {status}: {text}")
+                if text:
+                    raise Failure(f"the program printed: {text}")
+                print(f"window closed, program exited 0 without output; "
+                      f"{time.monotonic() - begun:.1f} s in all")
         finally:
             if demo.poll() is None:
                 demo.kill()
