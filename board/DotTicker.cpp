@@ -1,12 +1,32 @@
 #include "DotTicker.h"
 
+#include "DotTickerAccessible.h"
+
+#include <QAccessible>
+#include <QEvent>
 #include <QGuiApplication>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 // The widest glyph picture: longer lines are drawn a window at a time.
 constexpr int GlyphWindowWidth = 4096;
+
+QColor ToQColor(TColor color)
+{
+    return QColor::fromRgb(ColorToQRgb(color));
+}
+
+TColor ToTColor(const QColor& color)
+{
+    return QRgbToColor(color.rgb());
+}
+
+bool IsSystemColor(TColor color)
+{
+    return color & 0xFF000000;
+}
 
 } // namespace
 
@@ -37,6 +57,11 @@ TDotTicker::TDotTicker(QWidget* AOwner)
 
     // A change of the installed fonts repaints the board at once.
     connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &TDotTicker::WMFontChange);
+
+    // Grows with a layout's width; the height is always 3 × rows.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    FShowStrings->OnChange = [this] { emit linesChanged(); };
+    TDotTickerAccessible::Install();
 }
 
 TDotTicker::~TDotTicker()
@@ -55,6 +80,7 @@ void TDotTicker::SetLightColor(TColor Value)
     if (Value == FLightColor)
         return;
     FLightColor = Value;
+    emit litColorChanged(ToQColor(Value));
 }
 
 TColor TDotTicker::DarkColor() const { return FDarkColor; }
@@ -64,6 +90,7 @@ void TDotTicker::SetDarkColor(TColor Value)
     if (Value == FDarkColor)
         return;
     FDarkColor = Value;
+    emit unlitColorChanged(ToQColor(Value));
 }
 
 TColor TDotTicker::BackColor() const { return FBackColor; }
@@ -73,6 +100,7 @@ void TDotTicker::SetBackColor(TColor Value)
     if (Value == FBackColor)
         return;
     FBackColor = Value;
+    emit gapColorChanged(ToQColor(Value));
 }
 
 TStrings& TDotTicker::ShowStrings() { return *FShowStrings; }
@@ -81,7 +109,7 @@ void TDotTicker::SetShowStrings(const TStrings& Value)
 {
     FShowStrings->Assign(Value);
     FShowCount = FShowStrings->Count();
-    FShowIndex = -1;
+    MoveShowIndex(-1);
 }
 
 int TDotTicker::ShowIndex() const { return FShowIndex; }
@@ -90,7 +118,7 @@ void TDotTicker::SetShowIndex(int Value)
 {
     if (Value < 0 || Value >= FShowStrings->Count() || Value == FShowIndex)
         return;
-    FShowIndex = Value;
+    MoveShowIndex(Value);
 }
 
 int TDotTicker::ShowCount() const { return FShowCount; }
@@ -105,6 +133,7 @@ void TDotTicker::SetShowInterval(uint32_t Value)
         return;
     FShowInterval = Value;
     FTimer->SetInterval(Value);
+    emit intervalChanged(interval());
 }
 
 int TDotTicker::ShowFontH() const { return FShowFontH; }
@@ -116,9 +145,11 @@ void TDotTicker::SetShowFontH(int Value)
     FShowFontH = Value;
     Font().SetHeight(Value);
     resize(width(), 3 * Value);
+    updateGeometry();  // a layout makes room for the new height
     FBoard->SetHeight(height());
     FBoardValid = false;
     Paint();
+    emit rowsChanged(Value);
 }
 
 bool TDotTicker::ShowLoop() const { return FShowLoop; }
@@ -128,6 +159,7 @@ void TDotTicker::SetShowLoop(bool Value)
     if (Value == FShowLoop)
         return;
     FShowLoop = Value;
+    emit loopingChanged(Value);
     if (FEnding) {
         FEnding = false;
         NextLine();
@@ -190,18 +222,18 @@ void TDotTicker::ShowStart()
     }
     if (FShowActive)
         return;
-    FShowActive = true;
     // The timer follows ShowActive as the handler leaves it, which may have
     // stopped the show again, or failed.
     const auto finish = [this] {
         FTimer->SetEnabled(FShowActive);
         FEnding = false;
     };
-    if (FShowStrings->Count() == 0) {
-        FShowActive = false;
-    } else if (const auto handler = OnShowActive) {
+    // Without lines the show does not start.
+    if (FShowStrings->Count() != 0) {
+        FShowActive = true;
+        emit runningChanged(true);
         try {
-            handler(this, FShowActive);
+            RaiseShowActive();
         } catch (...) {
             finish();
             throw;
@@ -212,10 +244,12 @@ void TDotTicker::ShowStart()
 
 void TDotTicker::ShowStop()
 {
+    const bool wasActive = FShowActive;
     FShowActive = false;
     FTimer->SetEnabled(false);
-    if (const auto handler = OnShowActive)
-        handler(this, FShowActive);
+    if (wasActive)
+        emit runningChanged(false);
+    RaiseShowActive();
 }
 
 void TDotTicker::ShowEnd()
@@ -227,9 +261,9 @@ void TDotTicker::ShowEnd()
     FColumnCount = FGlyph->Width();
     FGlyph->Canvas().FillRect(FGlyph->Canvas().ClipRect());
     FGlyphLeft = 0;
-    FShowIndex = -1;
     FColumn = -1;
     FEnding = true;
+    MoveShowIndex(-1);
 }
 
 void TDotTicker::NextLine()
@@ -238,18 +272,18 @@ void TDotTicker::NextLine()
         ShowStop();
         return;
     }
-    ++FShowIndex;
-    if (FShowIndex >= FShowStrings->Count()) {
-        FShowIndex = 0;
+    if (FShowIndex + 1 < FShowStrings->Count()) {
+        MoveShowIndex(FShowIndex + 1);
+    } else {
+        // Past the last line: wrap to the first, or run empty.
         if (!FShowLoop) {
             ShowEnd();
             return;
         }
-        if (const auto handler = OnLineEof)
-            handler(this);
+        MoveShowIndex(0);
+        RaiseLineEof();
     }
-    if (const auto handler = OnLineNext)
-        handler(this, FShowIndex);
+    RaiseLineNext();
     if (FEnding)
         return;  // a handler ended the show: the blank columns are in place
 
@@ -260,6 +294,11 @@ void TDotTicker::NextLine()
         DrawGlyphWindow(0);
     TCanvas& glyph = FGlyph->Canvas();
     glyph.Font().Assign(Font());
+    // Only white is unlit in the glyph picture. A theme whose window text is
+    // white would light nothing, so a system colour that resolves to white
+    // inks black; a white the program chose itself stays unlit.
+    if (IsSystemColor(glyph.Font().Color()) && ColorToRGB(glyph.Font().Color()) == clWhite)
+        glyph.Font().SetColor(clBlack);
     FLine.SetText(glyph, line);
     FColumnCount = std::max(1, FLine.Width());
     FGlyph->SetWidth(std::min(FColumnCount, GlyphWindowWidth));
@@ -309,3 +348,114 @@ void TDotTicker::TimerTick(TObject*)
     }
     Canvas().Draw(0, 0, *FBoard);
 }
+
+void TDotTicker::MoveShowIndex(int Value)
+{
+    if (Value == FShowIndex)
+        return;
+    FShowIndex = Value;
+    emit currentLineChanged(Value);
+}
+
+void TDotTicker::RaiseLineNext()
+{
+    const int index = FShowIndex;
+    if (const auto handler = OnLineNext)
+        handler(this, index);
+    emit lineStarted(index);
+    TDotTickerAccessible::LineStarted(this);
+}
+
+void TDotTicker::RaiseLineEof()
+{
+    if (const auto handler = OnLineEof)
+        handler(this);
+    emit linesWrapped();
+}
+
+void TDotTicker::RaiseShowActive()
+{
+    const bool active = FShowActive;
+    if (const auto handler = OnShowActive)
+        handler(this, active);
+    emit runningReported(active);
+    TDotTickerAccessible::RunningReported(this);
+}
+
+void TDotTicker::changeEvent(QEvent* Event)
+{
+    TCustomPanel::changeEvent(Event);
+    // A font set on the board itself gives the lines its face; the cell height
+    // stays the rows'. A parent's font reaches the board only while it
+    // follows its parent.
+    if (Event->type() == QEvent::FontChange && !ParentFont() && testAttribute(Qt::WA_SetFont)) {
+        const QFont face = font();
+        Font().SetName(face.family());
+        Font().SetStyle((face.bold() ? fsBold : 0) | (face.italic() ? fsItalic : 0)
+                        | (face.underline() ? fsUnderline : 0) | (face.strikeOut() ? fsStrikeOut : 0));
+    }
+}
+
+QColor TDotTicker::litColor() const { return ToQColor(FLightColor); }
+QColor TDotTicker::unlitColor() const { return ToQColor(FDarkColor); }
+QColor TDotTicker::gapColor() const { return ToQColor(FBackColor); }
+
+void TDotTicker::setLitColor(const QColor& color)
+{
+    if (color.isValid())
+        SetLightColor(ToTColor(color));
+}
+
+void TDotTicker::setUnlitColor(const QColor& color)
+{
+    if (color.isValid())
+        SetDarkColor(ToTColor(color));
+}
+
+void TDotTicker::setGapColor(const QColor& color)
+{
+    if (color.isValid())
+        SetBackColor(ToTColor(color));
+}
+
+QStringList TDotTicker::lines() const
+{
+    QStringList lines;
+    lines.reserve(FShowStrings->Count());
+    for (int i = 0; i < FShowStrings->Count(); ++i)
+        lines.append(FShowStrings->Strings(i));
+    return lines;
+}
+
+void TDotTicker::setLines(const QStringList& lines)
+{
+    SetShowStrings(TStringList(lines));
+}
+
+int TDotTicker::currentLine() const { return ShowIndex(); }
+void TDotTicker::setCurrentLine(int index) { SetShowIndex(index); }
+
+int TDotTicker::interval() const
+{
+    return int(std::min<uint32_t>(FShowInterval, std::numeric_limits<int>::max()));
+}
+
+void TDotTicker::setInterval(int milliseconds)
+{
+    if (milliseconds >= 1)
+        SetShowInterval(uint32_t(milliseconds));
+}
+
+int TDotTicker::rows() const { return ShowFontH(); }
+void TDotTicker::setRows(int rows) { SetShowFontH(rows); }
+bool TDotTicker::looping() const { return ShowLoop(); }
+void TDotTicker::setLooping(bool looping) { SetShowLoop(looping); }
+bool TDotTicker::running() const { return ShowActive(); }
+
+void TDotTicker::start() { ShowStart(); }
+void TDotTicker::stop() { ShowStop(); }
+void TDotTicker::end() { ShowEnd(); }
+void TDotTicker::clear() { ShowClear(); }
+
+QSize TDotTicker::sizeHint() const { return QSize(300, 3 * FShowFontH); }
+QSize TDotTicker::minimumSizeHint() const { return QSize(3, 3 * FShowFontH); }

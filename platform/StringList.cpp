@@ -16,21 +16,33 @@ QString TStringList::Strings(int Index) const
     return FLines.at(Index);
 }
 
-void TStringList::Add(const QString& S) { FLines.append(S); }
+void TStringList::Add(const QString& S)
+{
+    FLines.append(S);
+    Changed();
+}
 
 void TStringList::Insert(int Index, const QString& S)
 {
     CheckIndex(Index, Count());
     FLines.insert(Index, S);
+    Changed();
 }
 
 void TStringList::Delete(int Index)
 {
     CheckIndex(Index, Count() - 1);
     FLines.removeAt(Index);
+    Changed();
 }
 
-void TStringList::Clear() { FLines.clear(); }
+void TStringList::Clear()
+{
+    if (FLines.isEmpty())
+        return;
+    FLines.clear();
+    Changed();
+}
 
 void TStringList::Assign(const TStrings& Source)
 {
@@ -39,7 +51,16 @@ void TStringList::Assign(const TStrings& Source)
     lines.reserve(Source.Count());
     for (int i = 0; i < Source.Count(); ++i)
         lines.append(Source.Strings(i));
+    if (lines == FLines)
+        return;
     FLines = std::move(lines);
+    Changed();
+}
+
+void TStringList::Changed()
+{
+    if (const auto handler = OnChange)
+        handler();
 }
 
 void TStringList::CheckIndex(int Index, int Limit) const

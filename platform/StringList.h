@@ -3,6 +3,7 @@
 #include "Strings.h"
 
 #include <QStringList>
+#include <functional>
 
 // An unsorted list of lines held in memory.
 class TStringList : public TStrings
@@ -19,7 +20,13 @@ public:
     void Clear() override;
     void Assign(const TStrings& Source) override;
 
+    // Runs after every change of the lines; an Assign or Clear that leaves
+    // them as they were is no change.
+    std::function<void()> OnChange;
+
 private:
+    void Changed();
+
     void CheckIndex(int Index, int Limit) const;
 
     QStringList FLines;
