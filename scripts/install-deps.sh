@@ -5,10 +5,10 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev qt6-base-private-dev libgl-dev
     libjpeg62-turbo-dev libjpeg-turbo-progs
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-ipafont-gothic
+    fonts-ipafont-gothic fonts-dejavu-core
     xvfb xdotool x11-utils x11-apps imagemagick python3
     libgif-dev
     clang libclang-rt-14-dev
