@@ -43,24 +43,43 @@ using TShowActiveEvent = std::function<void(TObject* Sender, bool Active)>;
 class TDotTicker : public TCustomPanel
 {
     Q_OBJECT
+    /// Colour of lit dots; see litColor().
     Q_PROPERTY(QColor litColor READ litColor WRITE setLitColor NOTIFY litColorChanged)
+    /// Colour of unlit dots; see unlitColor().
     Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
+    /// Colour of the gaps between dots; see gapColor().
     Q_PROPERTY(QColor gapColor READ gapColor WRITE setGapColor NOTIFY gapColorChanged)
+    /// The lines to show; see lines().
     Q_PROPERTY(QStringList lines READ lines WRITE setLines NOTIFY linesChanged)
+    /// Index of the line loaded last; see currentLine().
     Q_PROPERTY(int currentLine READ currentLine WRITE setCurrentLine NOTIFY currentLineChanged)
+    /// Milliseconds per dot column; see interval().
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    /// Number of dot rows; see rows().
     Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
+    /// Whether the show starts again after the last line; see looping().
     Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY loopingChanged)
+    /// Whether a show is running; see running().
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     // The classic names stay reachable by name; Designer shows only the Qt ones.
+
+    /// LightColor() by name, a TColor.
     Q_PROPERTY(uint LightColor READ LightColor WRITE SetLightColor DESIGNABLE false)
+    /// DarkColor() by name, a TColor.
     Q_PROPERTY(uint DarkColor READ DarkColor WRITE SetDarkColor DESIGNABLE false)
+    /// BackColor() by name, a TColor.
     Q_PROPERTY(uint BackColor READ BackColor WRITE SetBackColor DESIGNABLE false)
+    /// ShowIndex() by name.
     Q_PROPERTY(int ShowIndex READ ShowIndex WRITE SetShowIndex DESIGNABLE false)
+    /// ShowCount() by name.
     Q_PROPERTY(int ShowCount READ ShowCount DESIGNABLE false)
+    /// ShowActive() by name.
     Q_PROPERTY(bool ShowActive READ ShowActive DESIGNABLE false)
+    /// ShowInterval() by name.
     Q_PROPERTY(uint ShowInterval READ ShowInterval WRITE SetShowInterval DESIGNABLE false)
+    /// ShowFontH() by name.
     Q_PROPERTY(int ShowFontH READ ShowFontH WRITE SetShowFontH DESIGNABLE false)
+    /// ShowLoop() by name.
     Q_PROPERTY(bool ShowLoop READ ShowLoop WRITE SetShowLoop DESIGNABLE false)
 
 public:

@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool x11-utils x11-apps imagemagick python3
     libgif-dev
     clang libclang-rt-14-dev
+    doxygen
 )
 
 missing=()
