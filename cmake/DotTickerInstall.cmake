@@ -7,13 +7,13 @@ include(CMakePackageConfigHelpers)
 set(DOTTICKER_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/DotTicker)
 set(DOTTICKER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/DotTicker)
 
-install(TARGETS dotplatform dotticker EXPORT DotTickerTargets
+install(TARGETS dotplatform dotwidgets dotshow dotticker EXPORT DotTickerTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${DOTTICKER_INCLUDE_DIR})
 install(TARGETS dotticker-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The board's header includes the platform's, so both sets go into one directory.
-foreach(library dotplatform dotticker)
+foreach(library dotplatform dotwidgets dotshow dotticker)
     get_target_property(sources ${library} SOURCES)
     get_target_property(directory ${library} SOURCE_DIR)
     list(FILTER sources INCLUDE REGEX "\\.h$")

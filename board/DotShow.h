@@ -1,0 +1,225 @@
+#pragma once
+
+#include "Bitmap.h"
+#include "Color.h"
+#include "Font.h"
+#include "LineLayout.h"
+#include "StringList.h"
+#include "Timer.h"
+
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+using TObject = QObject;
+using TLineNextEvent = std::function<void(TObject* Sender, int Index)>;
+using TLineEofEvent = std::function<void(TObject* Sender)>;
+using TShowActiveEvent = std::function<void(TObject* Sender, bool Active)>;
+
+/// The properties of a show whose changes a view hears of.
+enum class TShowProperty { LitColor, UnlitColor, GapColor, Lines, CurrentLine, Interval, Rows, Looping, Running };
+
+/// \brief The show of an LED sign, without a screen: the board picture, the
+/// line feed, the column scroll, the show control and the events.
+///
+/// Each dot is a 3 × 3-pixel cell of the board picture: a 2 × 2 dot square at
+/// the cell's bottom right, gap pixels along its top and left. Lines of text
+/// scroll through it from right to left, one dot column per timer tick.
+/// A view (the widget TDotTicker, the Qt Quick item DotTicker) derives from the
+/// show, sizes the board picture and presents it, and turns what the show tells
+/// it into Qt signals.
+class TDotShow
+{
+public:
+    /// \name The classic interface
+    /// Colours are TColor values, $00BBGGRR. Setters ignore a value equal to the
+    /// current one and values out of range; of them only ShowFontH repaints.
+    /// @{
+
+    /// Colour of lit dots; default clLime. Applies to columns drawn later.
+    TColor LightColor() const;
+    /// Sets LightColor.
+    void SetLightColor(TColor Value);
+    /// Colour of unlit dots; default clTeal. Applies to what is drawn later.
+    TColor DarkColor() const;
+    /// Sets DarkColor.
+    void SetDarkColor(TColor Value);
+    /// Colour of the gaps between dots; default clBlack. Applies to what is drawn later.
+    TColor BackColor() const;
+    /// Sets BackColor.
+    void SetBackColor(TColor Value);
+
+    /// The board's own list of lines; a caller may change it in place.
+    TStrings& ShowStrings();
+    /// Copies Value's lines, records their number in ShowCount, resets ShowIndex.
+    void SetShowStrings(const TStrings& Value);
+    /// The line loaded last, -1 for none. A write of 0 … Count-1 makes the next
+    /// line feed load the line after it.
+    int ShowIndex() const;
+    /// Sets ShowIndex.
+    void SetShowIndex(int Value);
+    /// The number of lines at the last SetShowStrings.
+    int ShowCount() const;
+    /// A show is running.
+    bool ShowActive() const;
+    /// Milliseconds per dot column, at least 1; default 100.
+    uint32_t ShowInterval() const;
+    /// Sets ShowInterval.
+    void SetShowInterval(uint32_t Value);
+    /// Dot rows, at least 1; default 11. A change sets the font's cell height and
+    /// the view's height (3 pixels a row) and repaints the board unlit at once.
+    int ShowFontH() const;
+    /// Sets ShowFontH.
+    void SetShowFontH(int Value);
+    /// After the last line, go on with the first; default true. A change cancels
+    /// a pending end and loads the next line at once.
+    bool ShowLoop() const;
+    /// Sets ShowLoop.
+    void SetShowLoop(bool Value);
+
+    /// Starts or resumes the show.
+    void ShowStart();
+    /// Pauses the show; always raises OnShowActive(false).
+    void ShowStop();
+    /// Lets blank columns run in until the board is empty, then stops.
+    void ShowEnd();
+    /// Repaints the board with unlit dots at once.
+    void ShowClear();
+
+    /// The board picture as it is presented: width × 3·ShowFontH() pixels.
+    const TBitmap& BoardPicture() const;
+
+    /// Raised at every line feed with the index of the line loaded.
+    TLineNextEvent OnLineNext;
+    /// Raised when the line feed wraps from the last line to the first.
+    TLineEofEvent OnLineEof;
+    /// Raised by ShowStart (true) and ShowStop (false).
+    TShowActiveEvent OnShowActive;
+    /// @}
+
+    /// \name The Qt values, through the classic setters
+    /// @{
+
+    /// LightColor as a QColor.
+    QColor litColor() const;
+    /// Sets LightColor; an invalid colour is ignored, alpha is.
+    void setLitColor(const QColor& color);
+    /// DarkColor as a QColor.
+    QColor unlitColor() const;
+    /// Sets DarkColor; an invalid colour is ignored, alpha is.
+    void setUnlitColor(const QColor& color);
+    /// BackColor as a QColor.
+    QColor gapColor() const;
+    /// Sets BackColor; an invalid colour is ignored, alpha is.
+    void setGapColor(const QColor& color);
+    /// The lines of ShowStrings.
+    QStringList lines() const;
+    /// Sets ShowStrings.
+    void setLines(const QStringList& lines);
+    /// ShowInterval, at most the largest int.
+    int interval() const;
+    /// Sets ShowInterval; values below 1 are ignored.
+    void setInterval(int milliseconds);
+    /// ShowIndex.
+    int currentLine() const;
+    /// Sets ShowIndex.
+    void setCurrentLine(int index);
+    /// ShowFontH.
+    int rows() const;
+    /// Sets ShowFontH.
+    void setRows(int rows);
+    /// ShowLoop.
+    bool looping() const;
+    /// Sets ShowLoop.
+    void setLooping(bool looping);
+    /// ShowActive.
+    bool running() const;
+    /// @}
+
+protected:
+    /// A show whose timer and events belong to Owner, the view, with a board
+    /// picture Width pixels wide.
+    TDotShow(QObject* Owner, int Width);
+    virtual ~TDotShow();
+
+    /// The width of the view in pixels.
+    virtual int BoardWidth() const = 0;
+    /// The font that lines are drawn with.
+    virtual TFont& LineFont() = 0;
+    /// The view takes the height of Rows dot rows.
+    virtual void FitRows(int Rows) = 0;
+    /// Brings the board picture to the view's size and presents it: rebuilt
+    /// unlit when it is not valid.
+    virtual void Paint() = 0;
+    /// Presents the board picture as it is.
+    virtual void Present() = 0;
+    /// A line feed loaded line Index.
+    virtual void LineStarted(int Index) = 0;
+    /// The line feed wrapped to the first line.
+    virtual void LinesWrapped() = 0;
+    /// The show was started or stopped.
+    virtual void RunningReported(bool Running) = 0;
+    /// A property changed.
+    virtual void PropertyChanged(TShowProperty Property) = 0;
+
+    /// The owner's handler of the font database's change.
+    void WMFontChange();
+
+    /// The board picture: 3 × 3 pixels per dot, presented at (0, 0).
+    std::unique_ptr<TBitmap> FBoard;
+    /// The glyph picture of the current line, one pixel per dot; white is unlit.
+    std::unique_ptr<TBitmap> FGlyph;
+    /// The current line, measured; a line wider than the glyph picture is drawn
+    /// into it a window at a time.
+    TLineLayout FLine;
+    /// The line's column that the glyph picture's column 0 holds.
+    int32_t FGlyphLeft = 0;
+    /// The scroll timer, a child of the owner.
+    TTimer* FTimer = nullptr;
+    /// The glyph column shown last; -1 right after a line has been loaded.
+    int32_t FColumn = 0;
+    /// The number of columns of the current line.
+    int32_t FColumnCount = 0;
+    /// The x of the right-most dot column's left pixel.
+    int32_t FLastX = -1;
+    /// The board picture is complete and current; false makes the next Paint rebuild it.
+    bool FBoardValid = false;
+    /// Behind ShowFontH.
+    int32_t FShowFontH = 11;
+    /// An end was asked for: the next line feed stops the show.
+    bool FEnding = false;
+    /// Behind LightColor.
+    TColor FLightColor = clLime;
+    /// Behind DarkColor.
+    TColor FDarkColor = clTeal;
+    /// Behind BackColor.
+    TColor FBackColor = clBlack;
+    /// Behind ShowStrings.
+    std::unique_ptr<TStringList> FShowStrings;
+    /// Behind ShowIndex.
+    int32_t FShowIndex = -1;
+    /// Behind ShowCount.
+    int32_t FShowCount = 0;
+    /// Behind ShowActive.
+    bool FShowActive = false;
+    /// Behind ShowInterval.
+    uint32_t FShowInterval = 100;
+    /// Behind ShowLoop.
+    bool FShowLoop = true;
+
+private:
+    void NextLine();
+    void TimerTick(TObject* Sender);
+    void DrawGlyphWindow(int Left);
+    void DrawDarkColumn(int Column);
+
+    void MoveShowIndex(int Value);
+    void RaiseLineNext();
+    void RaiseLineEof();
+    void RaiseShowActive();
+
+    QObject* FOwner;
+};
