@@ -6,10 +6,12 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-base-private-dev libgl-dev
+    qt6-declarative-dev qt6-declarative-dev-tools qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-controls
+    qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtqml-workerscript
     libjpeg62-turbo-dev libjpeg-turbo-progs
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-dejavu-core
-    xvfb xdotool x11-utils x11-apps imagemagick python3
+    xvfb xauth xdotool x11-utils x11-apps imagemagick python3 libgl1-mesa-dri
     libgif-dev
     clang libclang-rt-14-dev
     doxygen

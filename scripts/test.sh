@@ -20,7 +20,7 @@ cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" \
         --test-output-size-passed 10000000 --test-output-size-failed 10000000 \
-        -E '^(demo_end_to_end|installed_package_consumer)$'
+        -E '^(demo_end_to_end|installed_package_consumer|quick_scaled_item_on_opengl)$'
 if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' build-asan/Testing/Temporary/LastTest.log; then
     echo "A sanitizer reported an error (build-asan/Testing/Temporary/LastTest.log)." >&2
     exit 1

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "DotShow.h"
+
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+/// \brief An LED dot-matrix sign for Qt Quick: the QML type `DotTicker`
+/// (`import DotTicker`).
+///
+/// The same show as the widget TDotTicker, with the same properties, signals
+/// and operations; it needs Qt GUI and Qt Quick only. The board picture is as
+/// wide as the item (whole dot columns, at least one) and 3 × rows high; it is
+/// drawn at one pixel per picture pixel, and a scaled item keeps its dots
+/// crisp. Lines are drawn in the application's font.
+class DotTickerItem : public QQuickItem, public TDotShow
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(DotTicker)
+    /// Colour of lit dots; default lime.
+    Q_PROPERTY(QColor litColor READ litColor WRITE setLitColor NOTIFY litColorChanged)
+    /// Colour of unlit dots; default teal.
+    Q_PROPERTY(QColor unlitColor READ unlitColor WRITE setUnlitColor NOTIFY unlitColorChanged)
+    /// Colour of the gaps between dots; default black.
+    Q_PROPERTY(QColor gapColor READ gapColor WRITE setGapColor NOTIFY gapColorChanged)
+    /// The lines to show.
+    Q_PROPERTY(QStringList lines READ lines WRITE setLines NOTIFY linesChanged)
+    /// Index of the line loaded last, -1 for none.
+    Q_PROPERTY(int currentLine READ currentLine WRITE setCurrentLine NOTIFY currentLineChanged)
+    /// Milliseconds per dot column, at least 1; default 100.
+    Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    /// Number of dot rows, at least 1; default 11.
+    Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
+    /// Whether the show starts again after the last line; default true.
+    Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY loopingChanged)
+    /// Whether a show is running.
+    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+
+public:
+    /// An item 300 pixels wide with 11 dot rows, idle, without lines.
+    explicit DotTickerItem(QQuickItem* parent = nullptr);
+    ~DotTickerItem() override;
+
+    /// Starts the show, or resumes it with the next column of the line on show.
+    Q_INVOKABLE void start();
+    /// Pauses the show; always emits runningReported(false).
+    Q_INVOKABLE void stop();
+    /// Lets blank columns run in until the board is empty, then stops.
+    Q_INVOKABLE void end();
+    /// Repaints the board with unlit dots at once.
+    Q_INVOKABLE void clear();
+
+public Q_SLOTS:
+    /// Sets litColor.
+    void setLitColor(const QColor& color);
+    /// Sets unlitColor.
+    void setUnlitColor(const QColor& color);
+    /// Sets gapColor.
+    void setGapColor(const QColor& color);
+    /// Sets lines; the next line feed loads the first line.
+    void setLines(const QStringList& lines);
+    /// Sets currentLine.
+    void setCurrentLine(int index);
+    /// Sets interval; values below 1 are ignored.
+    void setInterval(int milliseconds);
+    /// Sets rows; repaints the board unlit at once.
+    void setRows(int rows);
+    /// Sets looping.
+    void setLooping(bool looping);
+
+Q_SIGNALS:
+    /// A line feed loaded line \a index.
+    void lineStarted(int index);
+    /// The line feed went past the last line and wraps to the first.
+    void linesWrapped();
+    /// The show was started (true) or stopped (false).
+    void runningReported(bool running);
+    /// litColor changed.
+    void litColorChanged(const QColor& color);
+    /// unlitColor changed.
+    void unlitColorChanged(const QColor& color);
+    /// gapColor changed.
+    void gapColorChanged(const QColor& color);
+    /// lines changed.
+    void linesChanged();
+    /// currentLine changed.
+    void currentLineChanged(int index);
+    /// interval changed.
+    void intervalChanged(int milliseconds);
+    /// rows changed.
+    void rowsChanged(int rows);
+    /// looping changed.
+    void loopingChanged(bool looping);
+    /// running changed.
+    void runningChanged(bool running);
+
+protected:
+    /// Hands the board picture to the scene graph as a texture, filtered nearest.
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
+    /// A new width rebuilds the board picture.
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    int BoardWidth() const override;
+    TFont& LineFont() override;
+    void FitRows(int Rows) override;
+    void Paint() override;
+    void Present() override;
+    void LineStarted(int Index) override;
+    void LinesWrapped() override;
+    void RunningReported(bool Running) override;
+    void PropertyChanged(TShowProperty Property) override;
+
+    TFont m_font;
+    bool m_pictureChanged = true;
+};
