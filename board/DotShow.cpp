@@ -94,6 +94,8 @@ void TDotShow::SetBackColor(TColor Value)
 
 TStrings& TDotShow::ShowStrings() { return *FShowStrings; }
 
+const TStrings& TDotShow::ShowStrings() const { return *FShowStrings; }
+
 void TDotShow::SetShowStrings(const TStrings& Value)
 {
     FShowStrings->Assign(Value);

@@ -54,6 +54,8 @@ public:
 
     /// The board's own list of lines; a caller may change it in place.
     TStrings& ShowStrings();
+    /// The board's own list of lines, to read.
+    const TStrings& ShowStrings() const;
     /// Copies Value's lines, records their number in ShowCount, resets ShowIndex.
     void SetShowStrings(const TStrings& Value);
     /// The line loaded last, -1 for none. A write of 0 … Count-1 makes the next

@@ -14,7 +14,7 @@ QAccessibleInterface* CreateInterface(const QString& Key, QObject* Object)
 QString LineOnShow(const TDotTicker& board)
 {
     const int index = board.ShowIndex();
-    const TStrings& lines = const_cast<TDotTicker&>(board).ShowStrings();
+    const TStrings& lines = board.ShowStrings();
     return index >= 0 && index < lines.Count() ? lines.Strings(index) : QString();
 }
 
@@ -49,11 +49,11 @@ QAccessible::State TDotTickerAccessible::state() const
 
 void TDotTickerAccessible::Install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(CreateInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    static bool installed = false;
+    if (installed)
+        return;
+    QAccessible::installFactory(CreateInterface);
+    installed = true;
 }
 
 void TDotTickerAccessible::LineStarted(TDotTicker* Board)
