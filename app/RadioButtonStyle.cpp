@@ -1,6 +1,7 @@
 #include "RadioButtonStyle.h"
 
 #include <QFontMetrics>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 TRadioButtonStyle::TRadioButtonStyle() = default;
@@ -18,4 +19,15 @@ int TRadioButtonStyle::pixelMetric(PixelMetric Metric, const QStyleOption* Optio
     default:
         return QProxyStyle::pixelMetric(Metric, Option, Widget);
     }
+}
+
+QRect TRadioButtonStyle::subElementRect(SubElement Element, const QStyleOption* Option, const QWidget* Widget) const
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(Option);
+    if (Element != SE_RadioButtonFocusRect || !button || button->text.isEmpty())
+        return QProxyStyle::subElementRect(Element, Option, Widget);
+    const QRect contents = subElementRect(SE_RadioButtonContents, Option, Widget);
+    const QRect caption = itemTextRect(Option->fontMetrics, contents, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                       Option->state & State_Enabled, button->text);
+    return caption.adjusted(-1, -1, 1, 1).intersected(Option->rect);
 }

@@ -2,9 +2,10 @@
 
 #include <QProxyStyle>
 
-// The application's style with a narrower radio mark and gap: a 13-pixel mark
-// and a 2-pixel gap, so that the window's 65-pixel radio buttons hold their
-// captions ("永久Loop" is 47 pixels) and the focus frame around them.
+// The application's style with a narrower radio mark, gap and focus frame:
+// a 13-pixel mark, a 2-pixel gap and a focus frame one pixel around the
+// caption, so that the window's 65-pixel radio buttons hold their captions
+// ("永久Loop" is 49 pixels in the stand-in font) and the frame around them.
 class TRadioButtonStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -14,4 +15,5 @@ public:
 
     int pixelMetric(PixelMetric Metric, const QStyleOption* Option = nullptr,
                     const QWidget* Widget = nullptr) const override;
+    QRect subElementRect(SubElement Element, const QStyleOption* Option, const QWidget* Widget) const override;
 };

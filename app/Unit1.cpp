@@ -199,8 +199,13 @@ QFont TForm1::DefaultWindowFont(int PixelsPerInch)
     // On Windows this face at height -12 has 12-pixel characters in a 12-pixel
     // cell. Its stand-in has a taller cell at the same character size, so the
     // font is asked for by its cell: the layout depends on the cell.
-    font.SetHeight((DesignTextHeight * PixelsPerInch + DesignPixelsPerInch / 2) / DesignPixelsPerInch);
-    return font.ToQFont();
+    const int cell = (DesignTextHeight * PixelsPerInch + DesignPixelsPerInch / 2) / DesignPixelsPerInch;
+    font.SetHeight(cell);
+    // Qt's font takes whole pixel sizes: the smallest that gives the cell.
+    QFont windowFont = font.ToQFont();
+    while (QFontMetrics(windowFont).height() < cell)
+        windowFont.setPixelSize(windowFont.pixelSize() + 1);
+    return windowFont;
 }
 
 int TForm1::ScreenPixelsPerInch()
