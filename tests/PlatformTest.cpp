@@ -6,6 +6,9 @@
 #include "Timer.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimerEvent>
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -382,4 +385,43 @@ TEST(CustomPanel, SingleBorderShrinksTheClientAreaByTwoPixelsEachSide)
     EXPECT_EQ(panel.contentsRect(), QRect(2, 2, 365, 68));
     panel.SetBorderStyle(bsNone);
     EXPECT_EQ(panel.contentsRect(), QRect(0, 0, 369, 72));
+}
+
+// Lets the clock run for at least Milliseconds without serving events, as a
+// busy event loop would.
+void BusyFor(int Milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(Milliseconds)) {
+    }
+}
+
+void SendTimerEvent(TTimer& timer)
+{
+    QTimerEvent event(SystemTimers(timer).first().timerId);
+    QCoreApplication::sendEvent(&timer, &event);
+}
+
+TEST_F(TimerTest, ALateEventDeliversTheTicksDueAtMostTenAndDropsTheRest)
+{
+    Handle();
+    timer.SetInterval(10);
+    BusyFor(200);  // 20 periods
+    SendTimerEvent(timer);
+    EXPECT_EQ(ticks, TTimer::MaxTicksPerEvent);
+    SendTimerEvent(timer);
+    EXPECT_EQ(ticks, TTimer::MaxTicksPerEvent + 1) << "an event always ticks once; the backlog is gone";
+}
+
+TEST_F(TimerTest, AHandlerThatStopsTheTimerEndsTheCatchUp)
+{
+    timer.SetOnTimer([this](QObject*) {
+        ++ticks;
+        timer.SetEnabled(false);
+    });
+    timer.SetInterval(5);
+    BusyFor(30);
+    SendTimerEvent(timer);
+    EXPECT_EQ(ticks, 1);
 }
