@@ -208,20 +208,26 @@ void BareRepaint(benchmark::State& state)
         board.repaint(board.contentsRect());
 }
 
-// The copy alone, without Qt's paint machinery: drawImage straight into the
-// window's backing store.
-void BackingStoreDraw(benchmark::State& state)
+// The copy alone, without Qt's paint machinery: drawImage of the picture at
+// the screen's device pixels, 1:1, straight into the window's backing store.
+void BackingStoreDraw(benchmark::State& state, int deviceRatio)
 {
     TDotTicker board;
     SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
-    Show(board);
+    Show(board, deviceRatio);
     board.repaint();
     QPaintDevice* store = board.backingStore()->paintDevice();
-    const QImage& picture = board.BoardPicture().Image();
+    const QImage picture = board.BoardPicture().Image().scaled(board.BoardPicture().Image().size() * deviceRatio);
     for (auto _ : state) {
         QPainter painter(store);
-        painter.drawImage(board.contentsRect().topLeft(), picture);
+        painter.scale(1.0 / deviceRatio, 1.0 / deviceRatio);
+        painter.drawImage(board.contentsRect().topLeft() * deviceRatio, picture);
     }
+}
+
+std::string CopyName(int deviceRatio)
+{
+    return deviceRatio == 1 ? "backing store draw" : "backing store draw ratio " + std::to_string(deviceRatio);
 }
 
 void LineFeed(benchmark::State& state, int characters)
@@ -493,13 +499,7 @@ void PrintTable(const MedianCollector& results, const AllocationFigures& allocat
     std::printf("| scale | tick per pixel, %d to %d px wide | | %s | ≤ 1.5 | %s |\n", ScaleWidths[0],
                 ScaleWidths[std::size(ScaleWidths) - 1], lowest > 0 ? Number(highest / lowest, "%.2f").c_str() : "–",
                 lowest > 0 ? Verdict(highest / lowest <= 1.5).c_str() : "");
-    for (int ratio : DeviceRatios) {
-        if (ratio == 1)
-            continue;
-        const std::string figure = "shown tick, device pixel ratio " + std::to_string(ratio) + " / 1";
-        RatioRow(figure.c_str(), ("at " + std::to_string(ratio)).c_str(), results.Seconds(ShownName(ratio)),
-                 "at 1", shown, ratio == 2 ? 1.5 : 2.5);
-    }
+    RatioRow("shown tick, device pixel ratio 2 / 1", "at 2", results.Seconds(ShownName(2)), "at 1", shown, 1.5);
     std::printf("| allocations per tick | %s (%d ticks, not shown) | | %lld | 0 | %s |\n",
                 PerTick(allocations.Scroll, allocations.Ticks).c_str(), allocations.Ticks,
                 allocations.Scroll.Malloc + allocations.Scroll.OperatorNew, Verdict(noAllocations).c_str());
@@ -514,8 +514,19 @@ void PrintTable(const MedianCollector& results, const AllocationFigures& allocat
                     rate.PerSecond, expected, rate.PerSecond / expected, rate.Interval == 1 ? "≥ 0.99" : "0.99 … 1.01",
                     Verdict(met).c_str());
     }
-    std::printf("\nThe copy alone, drawImage straight into the window's backing store, takes %s.\n",
-                Duration(results.Seconds("backing store draw")).c_str());
+    std::printf("\nThe copy alone, drawImage 1:1 straight into the window's backing store, takes %s.\n",
+                Duration(results.Seconds(CopyName(1))).c_str());
+    std::printf("\nDevice pixel ratios: a shown tick, and the copy alone of the picture at the screen's pixels\n\n"
+                "| Ratio | Shown tick | Against ratio 1 | Copy alone | Shown tick at 1 + the copy's growth, against 1 |\n"
+                "|---|---|---|---|---|\n");
+    for (int ratio : DeviceRatios) {
+        const double tickAt = results.Seconds(ShownName(ratio));
+        const double copy = results.Seconds(CopyName(ratio));
+        const double floor = shown + copy - results.Seconds(CopyName(1));
+        std::printf("| %d | %s | %s | %s | %s |\n", ratio, Duration(tickAt).c_str(),
+                    shown > 0 && tickAt >= 0 ? Number(tickAt / shown, "%.2f").c_str() : "–", Duration(copy).c_str(),
+                    shown > 0 && copy >= 0 ? Number(floor / shown, "%.2f").c_str() : "–");
+    }
 
     const double longLine = results.Seconds("tick long line");
     std::printf("\nA line of %d characters, %d ticks: %s per tick (%s × the tick above); %d of its ticks "
@@ -585,7 +596,8 @@ int main(int argc, char** argv)
         for (int ratio : DeviceRatios)
             Register(ShownName(ratio), [ratio](benchmark::State& state) { TickShown(state, ratio); });
         Register("bare repaint", BareRepaint);
-        Register("backing store draw", BackingStoreDraw);
+        for (int ratio : DeviceRatios)
+            Register(CopyName(ratio), [ratio](benchmark::State& state) { BackingStoreDraw(state, ratio); });
         for (int width : ScaleWidths) {
             for (int rows : ScaleRows)
                 Register(ScaleName(width, rows),

@@ -1,6 +1,7 @@
 #include "DevicePicture.h"
 
 #include <QPainter>
+#include <new>
 
 TDevicePicture::TDevicePicture(int Ratio)
     : FRatio(Ratio)
@@ -52,6 +53,10 @@ void TDevicePicture::Rebuild(const QImage& Source)
     const QSize size = Source.size() * FRatio;
     if (FImage.size() != size) {
         FImage = QImage(size, QImage::Format_RGB32);
+        if (FImage.isNull())
+            throw std::bad_alloc();
+        FPixels = reinterpret_cast<QRgb*>(FImage.bits());
+        FStride = FImage.bytesPerLine() / qsizetype(sizeof(QRgb));
     }
     FOrigin = 0;
     FValid = true;

@@ -36,7 +36,10 @@ private:
 
     int FRatio;
     QImage FImage;    // Ratio times the raster's size, in device pixels
-    int FOrigin = 0;  // the column of FImage where the raster's column 0 begins
+    // FImage is never shared: its pixels stay where FPixels points.
+    QRgb* FPixels = nullptr;
+    qsizetype FStride = 0;  // pixels from one row to the next
+    int FOrigin = 0;        // the column of FImage where the raster's column 0 begins
     bool FValid = false;
 };
 
@@ -45,7 +48,7 @@ inline QRgb* TDevicePicture::Block(int X, int Y)
     int x = FOrigin + X * FRatio;
     if (x >= FImage.width())
         x -= FImage.width();
-    return reinterpret_cast<QRgb*>(FImage.scanLine(Y * FRatio)) + x;
+    return FPixels + Y * FRatio * FStride + x;
 }
 
 inline void TDevicePicture::SetPixel(int X, int Y, QRgb Pixel)
@@ -53,8 +56,7 @@ inline void TDevicePicture::SetPixel(int X, int Y, QRgb Pixel)
     if (!FValid)
         return;
     QRgb* row = Block(X, Y);
-    const qsizetype stride = FImage.bytesPerLine() / qsizetype(sizeof(QRgb));
-    for (int dy = 0; dy < FRatio; ++dy, row += stride)
+    for (int dy = 0; dy < FRatio; ++dy, row += FStride)
         for (int dx = 0; dx < FRatio; ++dx)
             row[dx] = Pixel;
 }
