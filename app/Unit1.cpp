@@ -3,15 +3,19 @@
 #include "ErrorReport.h"
 #include "Font.h"
 #include "JpegDecoder.h"
+#include "RadioButtonStyle.h"
 #include "StringList.h"
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSlider>
@@ -25,8 +29,10 @@ namespace {
 // The window's size with its frame and title bar.
 constexpr QSize OuterSize(690, 412);
 
-// Places and sizes are drawn for a window font with a 12-pixel character cell.
+// Places and sizes are drawn for a window font with a 12-pixel character cell
+// on a screen of 96 pixels per inch.
 constexpr int DesignTextHeight = 12;
+constexpr int DesignPixelsPerInch = 96;
 
 // Runs one handler. An error in it goes to the application's error report,
 // never into Qt's event loop, and the program keeps running.
@@ -71,6 +77,8 @@ QPushButton* NewButton(QWidget* Parent, const char* Name, int Left, int Top, con
     button->setObjectName(QLatin1String(Name));
     button->setGeometry(Left, Top, 57, 25);
     button->setText(Caption);
+    // Enter clicks the button that has the focus, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 
@@ -84,10 +92,11 @@ QGroupBox* NewGroupBox(QWidget* Parent, const char* Name, int Left, const QStrin
 }
 
 QRadioButton* NewRadioButton(QGroupBox* Parent, const char* Name, int Top, const QString& Caption,
-                             bool Checked)
+                             bool Checked, QStyle* Style)
 {
     auto* button = new QRadioButton(Parent);
     button->setObjectName(QLatin1String(Name));
+    button->setStyle(Style);
     button->setGeometry(8, Top, 65, 17);
     button->setText(Caption);
     button->setChecked(Checked);
@@ -128,7 +137,9 @@ void ScaleChildren(QWidget* Parent, int TextHeight)
 } // namespace
 
 TForm1::TForm1(const QFont& WindowFont, const QByteArray& Picture)
+    : FRadioButtonStyle(new TRadioButtonStyle)
 {
+    FRadioButtonStyle->setParent(this);
     setWindowTitle(QStringLiteral("電光掲示板サンプル"));
     move(183, 159);
     resize(OuterSize);
@@ -156,14 +167,31 @@ TForm1::TForm1(const QFont& WindowFont, const QByteArray& Picture)
 
 void TForm1::showEvent(QShowEvent* Event)
 {
-    // The stored size counts the frame and title bar, which Qt's size leaves
-    // out; the platform knows the frame once the window exists.
     if (!Event->spontaneous())
-        resize(OuterSize.shrunkBy(windowHandle()->frameMargins()));
+        FitOuterSize();
     QMainWindow::showEvent(Event);
 }
 
-QFont TForm1::DefaultWindowFont()
+void TForm1::moveEvent(QMoveEvent* Event)
+{
+    // A window manager frames the window after its first show and moves it
+    // into the frame: only then are the frame's margins known.
+    FitOuterSize();
+    QMainWindow::moveEvent(Event);
+}
+
+// The stored size counts the frame and title bar, which Qt's size leaves out.
+// Fitted again only when the frame changes, so the user's own sizes stay.
+void TForm1::FitOuterSize()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (FFittedFrame && frame == *FFittedFrame)
+        return;
+    FFittedFrame = frame;
+    resize(OuterSize.shrunkBy(frame));
+}
+
+QFont TForm1::DefaultWindowFont(int PixelsPerInch)
 {
     TFont font;
     font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
@@ -171,8 +199,18 @@ QFont TForm1::DefaultWindowFont()
     // On Windows this face at height -12 has 12-pixel characters in a 12-pixel
     // cell. Its stand-in has a taller cell at the same character size, so the
     // font is asked for by its cell: the layout depends on the cell.
-    font.SetHeight(DesignTextHeight);
-    return font.ToQFont();
+    const int cell = (DesignTextHeight * PixelsPerInch + DesignPixelsPerInch / 2) / DesignPixelsPerInch;
+    font.SetHeight(cell);
+    // Qt's font takes whole pixel sizes: the smallest that gives the cell.
+    QFont windowFont = font.ToQFont();
+    while (QFontMetrics(windowFont).height() < cell)
+        windowFont.setPixelSize(windowFont.pixelSize() + 1);
+    return windowFont;
+}
+
+int TForm1::ScreenPixelsPerInch()
+{
+    return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
 
 QByteArray TForm1::DecorationPicture()
@@ -260,11 +298,11 @@ void TForm1::CreateControls(QWidget* Client, const QByteArray& Picture)
     Button4 = NewButton(Client, "Button4", 160, 96, QStringLiteral("終了"));
 
     GroupBox1 = NewGroupBox(Client, "GroupBox1", 480, QStringLiteral("カラー設定"));
-    RadioButton2 = NewRadioButton(GroupBox1, "RadioButton2", 24, QStringLiteral("カラー1"), true);
-    RadioButton1 = NewRadioButton(GroupBox1, "RadioButton1", 40, QStringLiteral("カラー2"), false);
+    RadioButton2 = NewRadioButton(GroupBox1, "RadioButton2", 24, QStringLiteral("カラー1"), true, FRadioButtonStyle);
+    RadioButton1 = NewRadioButton(GroupBox1, "RadioButton1", 40, QStringLiteral("カラー2"), false, FRadioButtonStyle);
     GroupBox2 = NewGroupBox(Client, "GroupBox2", 576, QStringLiteral("Loop"));
-    RadioButton3 = NewRadioButton(GroupBox2, "RadioButton3", 24, QStringLiteral("１Loop"), false);
-    RadioButton4 = NewRadioButton(GroupBox2, "RadioButton4", 40, QStringLiteral("永久Loop"), true);
+    RadioButton3 = NewRadioButton(GroupBox2, "RadioButton3", 24, QStringLiteral("１Loop"), false, FRadioButtonStyle);
+    RadioButton4 = NewRadioButton(GroupBox2, "RadioButton4", 40, QStringLiteral("永久Loop"), true, FRadioButtonStyle);
 
     Memo1 = new QPlainTextEdit(Client);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QFont>
 #include <QMainWindow>
+#include <QMargins>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -12,6 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QStyle;
 
 // The demonstration program's main window: an LED board and the controls that
 // drive it. The layout is drawn for a window font 12 pixels high; with another
@@ -22,14 +25,20 @@ class TForm1 : public QMainWindow
     Q_OBJECT
 
 public:
-    // WindowFont: the font of the window and of its controls.
+    // WindowFont: the font of the window and of its controls; by default the
+    // one for the screen's pixels per inch.
     // Picture: the decoration as a JPEG file; a picture that cannot be decoded
     // is reported on stderr and the window opens without it.
-    explicit TForm1(const QFont& WindowFont = DefaultWindowFont(),
+    explicit TForm1(const QFont& WindowFont = DefaultWindowFont(ScreenPixelsPerInch()),
                     const QByteArray& Picture = DecorationPicture());
 
-    // "ＭＳ Ｐゴシック" at its Windows size: a 12-pixel character cell.
-    static QFont DefaultWindowFont();
+    // "ＭＳ Ｐゴシック" at its Windows size for a screen of PixelsPerInch: a
+    // 12-pixel character cell at 96, scaled by PixelsPerInch / 96.
+    static QFont DefaultWindowFont(int PixelsPerInch = 96);
+    // The primary screen's pixels per inch in the window's own pixels: what
+    // Qt's whole device pixel ratio leaves (120 at 120 dpi, 96 at 192 dpi
+    // when the program rounds the ratio down).
+    static int ScreenPixelsPerInch();
     // The decoration compiled into the program.
     static QByteArray DecorationPicture();
 
@@ -71,6 +80,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
 
 private:
     void Button1Click(TObject* Sender);
@@ -86,9 +96,14 @@ private:
     void DotTicker1ShowActive(TObject* Sender, bool Active);
     void TrackBar2Change(TObject* Sender);
 
+    void FitOuterSize();
     void CreateControls(QWidget* Client, const QByteArray& Picture);
     void ScaleControls(QWidget* Client, int TextHeight);
     void BindEvents();
+
+    QStyle* FRadioButtonStyle;  // a child of the window
+    // The frame margins the outer size was last fitted to; none before the first show.
+    std::optional<QMargins> FFittedFrame;
 };
 
 // The program's one window.

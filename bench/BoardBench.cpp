@@ -11,11 +11,17 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QPainter>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -82,12 +88,31 @@ void SetUpBoard(TDotTicker& board, int width, int rows, const QString& line)
         throw std::runtime_error("the board did not take the benchmark's size or did not start");
 }
 
-void Show(TDotTicker& board)
+// Screens of 96, 192 and 288 pixels per inch side by side, for the offscreen
+// platform's configuration file: Qt draws on them at device pixel ratios 1, 2
+// and 3, and a shown board is measured on each in one run.
+const char* const ScreenConfiguration = R"({"screens": [
+    {"name": "ratio 1", "x": 0, "y": 0, "width": 4000, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96},
+    {"name": "ratio 2", "x": 4000, "y": 0, "width": 4000, "height": 1000, "logicalDpi": 192, "logicalBaseDpi": 96},
+    {"name": "ratio 3", "x": 8000, "y": 0, "width": 4000, "height": 1000, "logicalDpi": 288, "logicalBaseDpi": 96}
+]})";
+
+const int DeviceRatios[] = {1, 2, 3};
+
+// Shows the board as a window of its own on the screen of the given device
+// pixel ratio (the first screen when there is only one).
+void Show(TDotTicker& board, int deviceRatio = 1)
 {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* screen = screens.value(deviceRatio - 1, screens.first());
+    board.setScreen(screen);
+    board.move(screen->geometry().topLeft() + QPoint(10, 10));
     board.show();
     QApplication::processEvents();
     if (!board.isVisible())
         throw std::runtime_error("the board cannot be shown");
+    if (board.devicePixelRatio() != deviceRatio)
+        throw std::runtime_error("no screen of device pixel ratio " + std::to_string(deviceRatio));
 }
 
 // Ticks, timing only those that scroll: a tick that feeds a line runs untimed.
@@ -119,12 +144,17 @@ void TickLongLine(benchmark::State& state)
     ScrollTicks(state, board);
 }
 
-void TickShown(benchmark::State& state)
+void TickShown(benchmark::State& state, int deviceRatio)
 {
     TDotTicker board;
     SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
-    Show(board);
+    Show(board, deviceRatio);
     ScrollTicks(state, board);
+}
+
+std::string ShownName(int deviceRatio)
+{
+    return deviceRatio == 1 ? "tick shown" : "tick shown ratio " + std::to_string(deviceRatio);
 }
 
 // The floor of the scroll: every row of the picture moved 3 pixels left by
@@ -178,20 +208,26 @@ void BareRepaint(benchmark::State& state)
         board.repaint(board.contentsRect());
 }
 
-// The copy alone, without Qt's paint machinery: drawImage straight into the
-// window's backing store.
-void BackingStoreDraw(benchmark::State& state)
+// The copy alone, without Qt's paint machinery: drawImage of the picture at
+// the screen's device pixels, 1:1, straight into the window's backing store.
+void BackingStoreDraw(benchmark::State& state, int deviceRatio)
 {
     TDotTicker board;
     SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
-    Show(board);
+    Show(board, deviceRatio);
     board.repaint();
     QPaintDevice* store = board.backingStore()->paintDevice();
-    const QImage& picture = board.BoardPicture().Image();
+    const QImage picture = board.BoardPicture().Image().scaled(board.BoardPicture().Image().size() * deviceRatio);
     for (auto _ : state) {
         QPainter painter(store);
-        painter.drawImage(board.contentsRect().topLeft(), picture);
+        painter.scale(1.0 / deviceRatio, 1.0 / deviceRatio);
+        painter.drawImage(board.contentsRect().topLeft() * deviceRatio, picture);
     }
+}
+
+std::string CopyName(int deviceRatio)
+{
+    return deviceRatio == 1 ? "backing store draw" : "backing store draw ratio " + std::to_string(deviceRatio);
 }
 
 void LineFeed(benchmark::State& state, int characters)
@@ -289,6 +325,30 @@ AllocationFigures CountAllocations()
     board.SetShowLoop(!board.ShowLoop());
     figures.LineFeed = HeapAllocations::SoFar() - beforeLineFeed;
     return figures;
+}
+
+// ---- The timer ------------------------------------------------------------------
+
+struct TickRate
+{
+    int Interval = 0;   // milliseconds
+    double PerSecond = 0;
+};
+
+// Ticks a second of a running TTimer with an empty handler, counted by the
+// event loop over `seconds`.
+TickRate MeasureTickRate(int interval, int seconds)
+{
+    TTimer timer(nullptr);
+    long long ticks = 0;
+    timer.SetInterval(interval);
+    timer.SetOnTimer([&](QObject*) { ++ticks; });
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    return {interval, ticks / (clock.nsecsElapsed() * 1e-9)};
 }
 
 // What a line feed leaves: the line's width and the glyph picture.
@@ -404,7 +464,7 @@ std::string PerTick(const HeapAllocations& allocations, int ticks)
 }
 
 void PrintTable(const MedianCollector& results, const AllocationFigures& allocations,
-                const std::vector<GlyphFigures>& glyphs)
+                const std::vector<GlyphFigures>& glyphs, const std::vector<TickRate>& rates)
 {
     const double tick = results.Seconds("tick");
     const double shown = results.Seconds("tick shown");
@@ -439,14 +499,34 @@ void PrintTable(const MedianCollector& results, const AllocationFigures& allocat
     std::printf("| scale | tick per pixel, %d to %d px wide | | %s | ≤ 1.5 | %s |\n", ScaleWidths[0],
                 ScaleWidths[std::size(ScaleWidths) - 1], lowest > 0 ? Number(highest / lowest, "%.2f").c_str() : "–",
                 lowest > 0 ? Verdict(highest / lowest <= 1.5).c_str() : "");
+    RatioRow("shown tick, device pixel ratio 2 / 1", "at 2", results.Seconds(ShownName(2)), "at 1", shown, 1.5);
     std::printf("| allocations per tick | %s (%d ticks, not shown) | | %lld | 0 | %s |\n",
                 PerTick(allocations.Scroll, allocations.Ticks).c_str(), allocations.Ticks,
                 allocations.Scroll.Malloc + allocations.Scroll.OperatorNew, Verdict(noAllocations).c_str());
     std::printf("| allocations per shown tick | %s | bare repaint: %s | | | |\n",
                 PerTick(allocations.Shown, allocations.Ticks).c_str(),
                 PerTick(allocations.BareRepaint, allocations.Ticks).c_str());
-    std::printf("\nThe copy alone, drawImage straight into the window's backing store, takes %s.\n",
-                Duration(results.Seconds("backing store draw")).c_str());
+    for (const TickRate& rate : rates) {
+        const double expected = 1000.0 / rate.Interval;
+        // At 1 ms at least 99 % of the ticks; longer intervals within 1 %.
+        const bool met = rate.Interval == 1 ? rate.PerSecond >= 990 : std::abs(rate.PerSecond - expected) <= expected / 100;
+        std::printf("| timer at %d ms | %.1f ticks a second | %.0f due | %.3f | %s | %s |\n", rate.Interval,
+                    rate.PerSecond, expected, rate.PerSecond / expected, rate.Interval == 1 ? "≥ 0.99" : "0.99 … 1.01",
+                    Verdict(met).c_str());
+    }
+    std::printf("\nThe copy alone, drawImage 1:1 straight into the window's backing store, takes %s.\n",
+                Duration(results.Seconds(CopyName(1))).c_str());
+    std::printf("\nDevice pixel ratios: a shown tick, and the copy alone of the picture at the screen's pixels\n\n"
+                "| Ratio | Shown tick | Against ratio 1 | Copy alone | Shown tick at 1 + the copy's growth, against 1 |\n"
+                "|---|---|---|---|---|\n");
+    for (int ratio : DeviceRatios) {
+        const double tickAt = results.Seconds(ShownName(ratio));
+        const double copy = results.Seconds(CopyName(ratio));
+        const double floor = shown + copy - results.Seconds(CopyName(1));
+        std::printf("| %d | %s | %s | %s | %s |\n", ratio, Duration(tickAt).c_str(),
+                    shown > 0 && tickAt >= 0 ? Number(tickAt / shown, "%.2f").c_str() : "–", Duration(copy).c_str(),
+                    shown > 0 && copy >= 0 ? Number(floor / shown, "%.2f").c_str() : "–");
+    }
 
     const double longLine = results.Seconds("tick long line");
     std::printf("\nA line of %d characters, %d ticks: %s per tick (%s × the tick above); %d of its ticks "
@@ -497,8 +577,12 @@ void Register(const std::string& name, std::function<void(benchmark::State&)> bo
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryFile screens;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && screens.open()) {
+        screens.write(ScreenConfiguration);
+        screens.flush();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screens.fileName().toLocal8Bit());
+    }
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -509,9 +593,11 @@ int main(int argc, char** argv)
         Register("memmove", [](benchmark::State& state) { MoveRows(state, DemoWidth, DemoRows); });
         Register("full redraw", FullRedraw);
         Register("tick long line", TickLongLine);
-        Register("tick shown", TickShown);
+        for (int ratio : DeviceRatios)
+            Register(ShownName(ratio), [ratio](benchmark::State& state) { TickShown(state, ratio); });
         Register("bare repaint", BareRepaint);
-        Register("backing store draw", BackingStoreDraw);
+        for (int ratio : DeviceRatios)
+            Register(CopyName(ratio), [ratio](benchmark::State& state) { BackingStoreDraw(state, ratio); });
         for (int width : ScaleWidths) {
             for (int rows : ScaleRows)
                 Register(ScaleName(width, rows),
@@ -530,7 +616,10 @@ int main(int argc, char** argv)
         std::vector<GlyphFigures> glyphs;
         for (int characters : LineFeedCharacters)
             glyphs.push_back(MeasureGlyph(characters));
-        PrintTable(results, allocations, glyphs);
+        std::vector<TickRate> rates;
+        for (int interval : {1, 10})
+            rates.push_back(MeasureTickRate(interval, 5));
+        PrintTable(results, allocations, glyphs, rates);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dotticker-bench: %s\n", error.what());
         return 1;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demonstration program at its fastest: on a virtual X server, start the
 # show and turn TrackBar1 to 1 (ShowInterval 1 ms) from the keyboard, then
-# report the CPU seconds of the program, and of the X server, per 1,000 ticks.
+# report the ticks a second and the CPU seconds of the program, and of the X
+# server, per 1,000 ticks; once on a screen of 96 dpi and once of 192 dpi (the
+# X resource Xft.dpi), where Qt draws at a device pixel ratio of 2.
 # Ticks are counted by the preloaded libtickcounter.so, CPU time is read from
 # /proc. Usage: bench/demo-cpu.sh [build directory] [seconds to measure]
 set -euo pipefail
@@ -38,44 +40,57 @@ ticks() {
     od -An -t u8 -N 8 "$work/ticks" | tr -d ' '
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the server keeps the root window's resources between programs.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "demo-cpu: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(<"$work/display")
 
-QT_QPA_PLATFORM=xcb LD_PRELOAD=$(realpath "$counter") DOTTICKER_TICK_COUNTER=$work/ticks \
-    "$demo" 2>"$work/demo.log" &
-demo_pid=$!
-# Found by its process: in a non-UTF-8 locale the caption xdotool's --name reads is garbled.
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo_pid" | head -1)
-[ -n "$window" ] || { echo "demo-cpu: no demonstration window" >&2; exit 1; }
-sleep 1
+measure() {
+    local dpi=$1
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
+    QT_QPA_PLATFORM=xcb LD_PRELOAD=$(realpath "$counter") DOTTICKER_TICK_COUNTER=$work/ticks \
+        "$demo" 2>"$work/demo.log" &
+    demo_pid=$!
+    # Found by its process: in a non-UTF-8 locale the caption xdotool's --name reads is garbled.
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo_pid" | head -1)
+    [ -n "$window" ] || { echo "demo-cpu: no demonstration window" >&2; exit 1; }
+    sleep 1
 
-# Button1 has the focus: Space starts the show. Three tabs reach TrackBar1;
-# Home gives 0, which the board ignores, and Right gives 1.
-xdotool windowfocus --sync "$window"
-xdotool key --delay 50 space Tab Tab Tab Home Right
-sleep 3
+    # Button1 has the focus: Space starts the show. Three tabs reach TrackBar1;
+    # Home gives 0, which the board ignores, and Right gives 1.
+    xdotool windowfocus --sync "$window"
+    xdotool key --delay 50 space Tab Tab Tab Home Right
+    sleep 3
 
-cpu_start=$(cpu_ticks "$demo_pid")
-xvfb_start=$(cpu_ticks "$xvfb_pid")
-ticks_start=$(ticks)
-sleep "$seconds"
-cpu_end=$(cpu_ticks "$demo_pid")
-xvfb_end=$(cpu_ticks "$xvfb_pid")
-ticks_end=$(ticks)
+    local cpu_start xvfb_start ticks_start cpu_end xvfb_end ticks_end
+    cpu_start=$(cpu_ticks "$demo_pid")
+    xvfb_start=$(cpu_ticks "$xvfb_pid")
+    ticks_start=$(ticks)
+    sleep "$seconds"
+    cpu_end=$(cpu_ticks "$demo_pid")
+    xvfb_end=$(cpu_ticks "$xvfb_pid")
+    ticks_end=$(ticks)
+    kill "$demo_pid"
+    wait "$demo_pid" 2>/dev/null || true
+    demo_pid=
 
-hertz=$(getconf CLK_TCK)
-awk -v ticks=$((ticks_end - ticks_start)) -v program=$((cpu_end - cpu_start)) \
-    -v server=$((xvfb_end - xvfb_start)) -v hertz="$hertz" -v seconds="$seconds" -v cores="$(nproc)" '
-BEGIN {
-    if (ticks < seconds * 100) {
-        printf "demo-cpu: only %d ticks in %d s: ShowInterval did not reach 1\n", ticks, seconds > "/dev/stderr"
-        exit 1
-    }
-    printf "Demonstration program, ShowInterval 1, virtual X server, %d cores, %d s measured\n", cores, seconds
-    printf "ticks: %d (%.0f per second)\n", ticks, ticks / seconds
-    printf "program CPU: %.3f s per 1,000 ticks (%.0f%% of one core)\n", program / hertz * 1000 / ticks, program / hertz / seconds * 100
-    printf "X server CPU: %.3f s per 1,000 ticks\n", server / hertz * 1000 / ticks
-}'
+    awk -v ticks=$((ticks_end - ticks_start)) -v program=$((cpu_end - cpu_start)) \
+        -v server=$((xvfb_end - xvfb_start)) -v hertz="$(getconf CLK_TCK)" -v seconds="$seconds" \
+        -v cores="$(nproc)" -v dpi="$dpi" '
+    BEGIN {
+        if (ticks < seconds * 100) {
+            printf "demo-cpu: only %d ticks in %d s: ShowInterval did not reach 1\n", ticks, seconds > "/dev/stderr"
+            exit 1
+        }
+        printf "Demonstration program, ShowInterval 1, virtual X server at %d dpi (device pixel ratio %d), %d cores, %d s measured\n", dpi, int(dpi / 96), cores, seconds
+        printf "ticks: %d (%.0f per second)\n", ticks, ticks / seconds
+        printf "program CPU: %.3f s per 1,000 ticks (%.0f%% of one core)\n", program / hertz * 1000 / ticks, program / hertz / seconds * 100
+        printf "X server CPU: %.3f s per 1,000 ticks\n", server / hertz * 1000 / ticks
+    }'
+}
+
+measure 96
+echo
+measure 192

@@ -254,6 +254,8 @@ void TDotShow::NextLine()
         }
         MoveShowIndex(0);
         RaiseLineEof();
+        if (FEnding)
+            return;  // a handler ended the show at the wrap: no line is loaded
     }
     RaiseLineNext();
     if (FEnding)

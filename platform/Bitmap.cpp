@@ -57,4 +57,13 @@ void TBitmap::Resize(int width, int height)
     FStride = FImage.bytesPerLine() / qsizetype(sizeof(QRgb));
     FWidth = width;
     FHeight = height;
+    if (FDevicePicture)
+        FDevicePicture->Invalidate();
+}
+
+TDevicePicture& TBitmap::DevicePicture(int Ratio) const
+{
+    if (!FDevicePicture || FDevicePicture->Ratio() != Ratio)
+        FDevicePicture = std::make_unique<TDevicePicture>(Ratio);
+    return *FDevicePicture;
 }

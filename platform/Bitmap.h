@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Canvas.h"
+#include "DevicePicture.h"
 
 #include <QImage>
+#include <memory>
 
 // An off-screen raster with its canvas. It starts empty (0 × 0). A resize keeps
 // the pixels inside both extents, anchored at the top-left, and fills new ones
@@ -30,6 +32,9 @@ private:
     friend class TCanvas;
     friend class TControlCanvas;
     void Resize(int width, int height);
+    // The picture for a screen of a whole device pixel ratio above 1, made
+    // when the raster is first presented on one.
+    TDevicePicture& DevicePicture(int Ratio) const;
 
     int FWidth = 0;
     int FHeight = 0;
@@ -38,6 +43,8 @@ private:
     QImage FImage;
     QRgb* FPixels = nullptr;
     qsizetype FStride = 0;  // pixels from one row to the next
+    // Presenting is no change of the raster: the picture is a cache.
+    mutable std::unique_ptr<TDevicePicture> FDevicePicture;
     TCanvas FCanvas;
 };
 
@@ -53,5 +60,8 @@ inline void TCanvas::SetPixel(int X, int Y, TColor Color)
 {
     if (X < 0 || Y < 0 || X >= FBitmap.FWidth || Y >= FBitmap.FHeight)
         return;
-    FBitmap.FPixels[Y * FBitmap.FStride + X] = ColorToQRgb(Color);
+    const QRgb pixel = ColorToQRgb(Color);
+    FBitmap.FPixels[Y * FBitmap.FStride + X] = pixel;
+    if (FBitmap.FDevicePicture)
+        FBitmap.FDevicePicture->SetPixel(X, Y, pixel);
 }

@@ -72,6 +72,8 @@ void TCanvas::FillRect(const QRect& Rect)
     const QRect area = Rect.intersected(image.rect());
     if (area.isEmpty())
         return;
+    if (FBitmap.FDevicePicture)
+        FBitmap.FDevicePicture->Invalidate();
     const QRgb colour = ColorToQRgb(FBrushColor);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -92,6 +94,8 @@ void TCanvas::TextOut(int X, int Y, const QString& Text)
     QImage& image = FBitmap.FImage;
     if (image.isNull() || box.isEmpty())
         return;
+    if (FBitmap.FDevicePicture)
+        FBitmap.FDevicePicture->Invalidate();
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setClipRect(box);
@@ -109,6 +113,8 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source)
     }
     if (FBitmap.FImage.isNull() || Source.FImage.isNull())
         return;
+    if (FBitmap.FDevicePicture)
+        FBitmap.FDevicePicture->Invalidate();
     QPainter painter(&FBitmap.FImage);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(X, Y, Source.FImage);
@@ -137,4 +143,10 @@ void TCanvas::MoveWithin(int dx, int dy)
         for (int y = target.top(); y <= target.bottom(); ++y)
             moveRow(y);
     }
+    if (!FBitmap.FDevicePicture)
+        return;
+    if (dy == 0)
+        FBitmap.FDevicePicture->MoveSideways(dx, image);
+    else
+        FBitmap.FDevicePicture->Invalidate();
 }

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 #include <QWidget>
+#include <cmath>
+
 
 TControlCanvas::TControlCanvas(QWidget& Control)
     : FControl(Control)
@@ -13,7 +15,7 @@ TControlCanvas::TControlCanvas(QWidget& Control)
 void TControlCanvas::Draw(int X, int Y, const TBitmap& Bitmap)
 {
     if (FPainter) {
-        FPainter->drawImage(X, Y, Bitmap.FImage);
+        Present(*FPainter, QPoint(X, Y), Bitmap);
         return;
     }
     FPendingBitmap = &Bitmap;
@@ -32,6 +34,20 @@ bool TControlCanvas::DrawPending(QPainter& Painter, QPoint Origin)
 {
     if (!FPendingBitmap)
         return false;
-    Painter.drawImage(Origin + FPendingAt, FPendingBitmap->FImage);
+    Present(Painter, Origin + FPendingAt, *FPendingBitmap);
     return true;
+}
+
+// On a screen of a whole device pixel ratio above 1 the raster goes out
+// through its picture at that ratio, a 1:1 copy, instead of being scaled up
+// on every present; on others Qt scales it.
+void TControlCanvas::Present(QPainter& Painter, QPoint At, const TBitmap& Bitmap)
+{
+    const qreal ratio = Painter.device()->devicePixelRatio();
+    if (ratio > 1 && ratio == std::floor(ratio)) {
+        Bitmap.DevicePicture(int(ratio)).Draw(Painter, At.x(), At.y(), Bitmap.FImage);
+        return;
+    }
+    Bitmap.FDevicePicture.reset();
+    Painter.drawImage(At, Bitmap.FImage);
 }

@@ -27,6 +27,8 @@ public:
     bool DrawPending(QPainter& Painter, QPoint Origin);
 
 private:
+    static void Present(QPainter& Painter, QPoint At, const TBitmap& Bitmap);
+
     QWidget& FControl;
     QPainter* FPainter = nullptr;
     const TBitmap* FPendingBitmap = nullptr;

@@ -47,10 +47,21 @@ void TTimer::Fire()
 
 void TTimer::timerEvent(QTimerEvent* Event)
 {
-    if (Event->timerId() == FTimer.timerId())
-        Tick();
-    else
+    if (Event->timerId() != FTimer.timerId()) {
         QObject::timerEvent(Event);
+        return;
+    }
+    // Qt starts the next period from now when an event comes more than a
+    // period late, which loses ticks at short intervals on a busy machine;
+    // the clock tells how many are due. A handler may stop the timer or
+    // change its interval, which starts the count anew.
+    const qint64 period = qint64(FInterval) * 1000000;
+    const auto due = [&] { return FStarted.nsecsElapsed() / period; };
+    FTicksSinceStart = std::max(FTicksSinceStart, due() - MaxTicksPerEvent);
+    do {
+        ++FTicksSinceStart;
+        Tick();
+    } while (Ticking() && FTicksSinceStart < due());
 }
 
 bool TTimer::Ticking() const
@@ -65,6 +76,8 @@ void TTimer::UpdateTimer()
         // Qt counts milliseconds in an int; longer periods wait the longest it can.
         const int interval = static_cast<int>(std::min<uint32_t>(FInterval, INT_MAX));
         FTimer.start(interval, Qt::PreciseTimer, this);
+        FStarted.start();
+        FTicksSinceStart = 0;
     }
 }
 

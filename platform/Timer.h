@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <cstdint>
 #include <functional>
@@ -10,8 +11,10 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 // A periodic timer owned by its owner. It ticks on the GUI thread while it is
 // enabled, its interval is not 0 and it has a handler. Every effective write of
 // Enabled or Interval, and every write of OnTimer, starts the period anew.
-// An exception that escapes the handler goes to the application's error report
-// and the timer keeps running.
+// Ticks keep to the clock: a period the event loop was too busy to deliver is
+// delivered with the next one, up to MaxTicksPerEvent at once; a longer
+// backlog is dropped. An exception that escapes the handler goes to the
+// application's error report and the timer keeps running.
 class TTimer : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,9 @@ public:
     // enabled with a non-zero interval and a handler.
     void Fire();
 
+    // The most ticks one timer event delivers when the loop has fallen behind.
+    static constexpr int MaxTicksPerEvent = 10;
+
 protected:
     void timerEvent(QTimerEvent* Event) override;
 
@@ -39,6 +45,8 @@ private:
     void Tick();
 
     QBasicTimer FTimer;
+    QElapsedTimer FStarted;  // when the period last started
+    qint64 FTicksSinceStart = 0;
     bool FEnabled = true;
     uint32_t FInterval = 1000;
     TNotifyEvent FOnTimer;

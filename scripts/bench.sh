@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DDOTTICKER_BUILD_BENCH=ON
 cmake --build build-bench -j"$(nproc)" --target dotticker-bench tickcounter dotticker-demo
-QT_QPA_PLATFORM=offscreen build-bench/bench/dotticker-bench "$@"
+# The benchmark program runs on the offscreen platform with screens of three densities of its own.
+build-bench/bench/dotticker-bench "$@"
 echo
 bench/demo-cpu.sh build-bench

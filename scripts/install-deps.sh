@@ -11,7 +11,7 @@ packages=(
     libjpeg62-turbo-dev libjpeg-turbo-progs
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-dejavu-core
-    xvfb xauth xdotool x11-utils x11-apps imagemagick python3 libgl1-mesa-dri
+    xvfb xauth xdotool x11-utils x11-apps imagemagick python3 libgl1-mesa-dri openbox
     libgif-dev
     clang libclang-rt-14-dev
     doxygen

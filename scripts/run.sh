@@ -4,6 +4,8 @@
 # Where no display can be reached, it runs the demo on a virtual X server instead: presses "開始",
 # lets the show run for a few seconds, saves a screenshot of the window to build/screenshot.png
 # (or to the path given as the first argument), prints where it is and closes the program.
+# The second argument sets the virtual screen's pixels per inch (the X resource Xft.dpi; 96 if
+# not given).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +19,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 screenshot=${1:-build/screenshot.png}
+dpi=${2:-96}
 echo "No display can be reached: showing the demo on a virtual X server."
 
 work=$(mktemp -d)
@@ -31,7 +34,8 @@ stop() {
 trap stop EXIT
 
 # Xvfb picks a free display number and writes it to descriptor 3 once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: the server keeps the screen's resources when the client that set them leaves.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 server=$!
 for _ in $(seq 150); do
     [ -s "$work/display" ] && break
@@ -40,6 +44,7 @@ done
 [ -s "$work/display" ] || { echo "Xvfb did not start." >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
 export QT_QPA_PLATFORM=xcb
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
 # A desktop session provides a private runtime directory; without one Qt prints a warning.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -50,8 +55,9 @@ demo=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo" | head -n 1) \
     || { echo "The demo's window did not appear." >&2; exit 1; }
 
-# Press "開始": the middle of the button at 16, 96 (57 x 25) in the window's client area.
-xdotool mousemove --window "$window" 44 108 click 1
+# Press "開始": the middle of the button at 16, 96 (57 x 25) in the window's client area at 96 dpi;
+# the layout and Qt's device pixel ratio together scale it by the screen's pixels per inch over 96.
+xdotool mousemove --window "$window" $((44 * dpi / 96)) $((108 * dpi / 96)) click 1
 sleep 4
 mkdir -p "$(dirname "$screenshot")"
 import -window "$window" "$screenshot"

@@ -1,15 +1,25 @@
 #include "Bitmap.h"
 #include "Color.h"
+#include "ControlCanvas.h"
 #include "CustomPanel.h"
 #include "Font.h"
 #include "StringList.h"
 #include "Timer.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimerEvent>
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -382,4 +392,107 @@ TEST(CustomPanel, SingleBorderShrinksTheClientAreaByTwoPixelsEachSide)
     EXPECT_EQ(panel.contentsRect(), QRect(2, 2, 365, 68));
     panel.SetBorderStyle(bsNone);
     EXPECT_EQ(panel.contentsRect(), QRect(0, 0, 369, 72));
+}
+
+// Lets the clock run for at least Milliseconds without serving events, as a
+// busy event loop would.
+void BusyFor(int Milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(Milliseconds)) {
+    }
+}
+
+void SendTimerEvent(TTimer& timer)
+{
+    QTimerEvent event(SystemTimers(timer).first().timerId);
+    QCoreApplication::sendEvent(&timer, &event);
+}
+
+TEST_F(TimerTest, ALateEventDeliversTheTicksDueAtMostTenAndDropsTheRest)
+{
+    Handle();
+    timer.SetInterval(10);
+    BusyFor(200);  // 20 periods
+    SendTimerEvent(timer);
+    EXPECT_EQ(ticks, TTimer::MaxTicksPerEvent);
+    SendTimerEvent(timer);
+    EXPECT_EQ(ticks, TTimer::MaxTicksPerEvent + 1) << "an event always ticks once; the backlog is gone";
+}
+
+TEST_F(TimerTest, AHandlerThatStopsTheTimerEndsTheCatchUp)
+{
+    timer.SetOnTimer([this](QObject*) {
+        ++ticks;
+        timer.SetEnabled(false);
+    });
+    timer.SetInterval(5);
+    BusyFor(30);
+    SendTimerEvent(timer);
+    EXPECT_EQ(ticks, 1);
+}
+
+// What a screen of Ratio shows of Bitmap presented through a control's canvas
+// at (1, 2) of a client area 2 pixels larger than the raster each way.
+QImage PresentedAt(int Ratio, const TBitmap& Bitmap, TControlCanvas& Canvas)
+{
+    QImage screen((Bitmap.Width() + 2) * Ratio, (Bitmap.Height() + 2) * Ratio, QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(Ratio);
+    screen.fill(Qt::black);
+    QPainter painter(&screen);
+    Canvas.BeginPaint(painter);
+    Canvas.Draw(1, 2, Bitmap);
+    Canvas.EndPaint();
+    return screen;
+}
+
+// The raster as a screen of Ratio must show it: every pixel a Ratio × Ratio block.
+QImage Expected(int Ratio, const TBitmap& Bitmap)
+{
+    QImage screen((Bitmap.Width() + 2) * Ratio, (Bitmap.Height() + 2) * Ratio, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::black);
+    const QImage pixels = Bitmap.Image();
+    for (int y = 0; y < pixels.height() * Ratio; ++y)
+        for (int x = 0; x < pixels.width() * Ratio; ++x)
+            screen.setPixel(Ratio + x, 2 * Ratio + y, pixels.pixel(x / Ratio, y / Ratio));
+    return screen;
+}
+
+// The board's drawing, step by step, presented after each step at whole
+// device pixel ratios: the screen shows exactly the raster, scaled up.
+TEST(ControlCanvas, PresentsTheRasterInWholeBlocksAtEveryRatio)
+{
+    const std::vector<std::pair<const char*, std::function<void(TBitmap&)>>> steps = {
+        {"filled", [](TBitmap& b) { b.Canvas().SetBrushColor(clGray); b.Canvas().FillRect(b.Canvas().ClipRect()); }},
+        {"single pixels", [](TBitmap& b) { for (int i = 0; i < 12; ++i) b.Canvas().SetPixel(i * 7 % 15, i % 9, 0x10203 * i); }},
+        {"moved 3 left", [](TBitmap& b) { b.Canvas().Draw(-3, 0, b); }},
+        {"a new right column", [](TBitmap& b) { for (int y = 0; y < 9; ++y) b.Canvas().SetPixel(14, y, clYellow); }},
+        {"moved 3 left again", [](TBitmap& b) { b.Canvas().Draw(-3, 0, b); }},
+        {"moved 2 right", [](TBitmap& b) { b.Canvas().Draw(2, 0, b); }},
+        {"moved down", [](TBitmap& b) { b.Canvas().Draw(0, 1, b); }},
+        {"text", [](TBitmap& b) { b.Canvas().Font().SetHeight(8); b.Canvas().TextOut(0, 0, QStringLiteral("Ab")); }},
+        {"another raster drawn in", [](TBitmap& b) {
+             TBitmap other;
+             other.SetWidth(4);
+             other.SetHeight(4);
+             b.Canvas().Draw(5, 3, other);
+         }},
+        {"widened", [](TBitmap& b) { b.SetWidth(18); }},
+        {"moved 3 left after widening", [](TBitmap& b) { b.Canvas().Draw(-3, 0, b); }},
+    };
+    for (const int ratio : {1, 2, 3}) {
+        QWidget control;
+        TControlCanvas canvas(control);
+        TBitmap bitmap;
+        bitmap.SetWidth(15);
+        bitmap.SetHeight(9);
+        for (const auto& [what, step] : steps) {
+            SCOPED_TRACE(std::string(what) + " at ratio " + std::to_string(ratio));
+            step(bitmap);
+            QImage shown = PresentedAt(ratio, bitmap, canvas);
+            shown.setDevicePixelRatio(1);
+            ASSERT_EQ(shown, Expected(ratio, bitmap));
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "BoardTestSupport.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -413,6 +414,29 @@ TEST(ShowReentry, HandlersThatReenterTheBoard)
          [](ShowBoard& s) { s.board.OnLineEof = [&s](TObject*) { s.board.ShowStart(); }; },
          [](ShowBoard& s) { s.board.ShowStart(); for (int tick = 0; tick < 40; ++tick) s.Tick(); },
          [](ShowBoard& s) { EXPECT_TRUE(s.board.ShowActive()); }},
+        {"ShowEnd inside OnLineEof: no line is loaded, no OnLineNext follows, the board drains",
+         [](ShowBoard& s) { s.board.OnLineEof = [&s](TObject*) { s.log.push_back("LineEof"); s.board.ShowEnd(); }; },
+         [](ShowBoard& s) {
+             s.board.ShowStart();
+             // Ticks one at a time until the tick that wraps; the log keeps that tick's events.
+             for (int tick = 0; tick < 100 && std::find(s.log.begin(), s.log.end(), "LineEof") == s.log.end(); ++tick) {
+                 s.log.clear();
+                 s.Tick();
+             }
+         },
+         [](ShowBoard& s) {
+             EXPECT_EQ(s.log, Events({"LineEof"}));
+             EXPECT_EQ(s.board.ShowIndex(), -1);
+             EXPECT_TRUE(s.board.ShowActive());
+             // The wrap's tick drew the first of 11 blank columns.
+             s.log.clear();
+             for (int tick = 0; tick < 10; ++tick)
+                 s.Tick();
+             ExpectAllUnlit(s.board);
+             EXPECT_TRUE(s.log.empty());
+             s.Tick();
+             EXPECT_EQ(s.log, Events({"ShowActive(false)"}));
+         }},
         {"ShowLoop cleared inside OnLineEof: the pass still shows line 0, the next wrap ends",
          [](ShowBoard& s) { s.board.OnLineEof = [&s](TObject*) { s.board.SetShowLoop(false); }; },
          [](ShowBoard& s) { s.board.ShowStart(); for (int tick = 0; tick < 120; ++tick) s.Tick(); },

@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""End-to-end test of the demo program in a real X window on a virtual X server (Xvfb).
+"""End-to-end test of the demo program in a real X window on a virtual X server (Xvfb) with a window manager.
 
-Starts the program, finds its window and checks its caption, presses "開始", checks on screenshots that
-the board's dots scroll right to left and that the first line is lit in yellow, closes the window as a
-window manager would, and checks that the program exits 0 without printing errors.
+Runs the program three times under openbox, on screens of 96, 120 and 192 pixels per inch (the X resource
+Xft.dpi, which Qt reads from the root window's RESOURCE_MANAGER). Each time it finds the window and checks its
+caption, presses "開始" where the scaled layout puts it, checks on screenshots that the board's dots scroll right to
+left in whole dot cells of the same size, and that the first line is lit in yellow, then closes the window as a
+window manager would and checks that the program exits 0 without printing errors.
+At 96 dpi the window's frame must be 690 × 412 at 183, 159. At 120 dpi the controls are 15/12 of their stored
+places and sizes, and the window scrolls them: a turn of the mouse wheel moves the client area up. At 192 dpi Qt
+draws at a device pixel ratio of 2 and every dot cell is 6 × 6 screen pixels.
 
 Works in any locale: the window is found by the program's process and its caption is read as UTF-8 from
 _NET_WM_NAME, the property window managers show. (The legacy WM_NAME that xdotool's --name matches is
 converted through the locale by Xlib and is garbled in a non-UTF-8 one.)
 
 Usage: demo_end_to_end.py PATH/TO/dotticker-demo
-Needs Xvfb, xdotool and ImageMagick's import; speaks to libX11 through ctypes to read the caption and to
-close the window."""
+Needs Xvfb, openbox, xdotool, xwininfo, xprop and ImageMagick's import; speaks to libX11 through ctypes to
+read the caption, set the X resources and close the window."""
 
 import ctypes
 import os
@@ -21,10 +26,12 @@ import tempfile
 import time
 
 CAPTION = "電光掲示板サンプル"
-START_BUTTON = (16, 96, 57, 25)  # left, top, width, height in the client area
+START_BUTTON = (16, 96, 57, 25)  # left, top, width, height in the client area at 96 dpi
 BOARD = (16, 16, 369, 72)
 YELLOW = (255, 255, 0)
+GRAY = (128, 128, 128)  # the board's gaps
 DOT_PITCH = 3
+OUTER = (183, 159, 690, 412)  # the frame's place and size
 
 
 class Failure(Exception):
@@ -48,7 +55,7 @@ def start_xvfb(work):
     number_file = os.path.join(work, "display")
     with open(number_file, "w") as report:
         server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(report.fileno()), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(report.fileno()), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
             pass_fds=(report.fileno(),), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def display_number():
@@ -93,9 +100,9 @@ def printed(output):
     return output.read().decode(errors="replace").strip()
 
 
-def board_pixels(window, environment):
-    """The board's rectangle of the window as rows of (r, g, b) tuples."""
-    left, top, width, height = BOARD
+def pixels(window, environment, rect):
+    """A rectangle (left, top, width, height) of the window's client area as rows of (r, g, b) tuples."""
+    left, top, width, height = rect
     data = run(["import", "-window", window, "-crop", f"{width}x{height}+{left}+{top}", "+repage",
                 "-depth", "8", "ppm:-"], environment)
     # Binary PPM: "P6", width, height, maximum value, one whitespace byte, then the samples.
@@ -119,17 +126,44 @@ def yellow_count(rows):
     return sum(row.count(YELLOW) for row in rows)
 
 
-def scroll_shift(earlier, later):
+def scroll_shift(earlier, later, pitch):
     """The number of dot columns by which the later picture is the earlier one moved left, or None.
 
     Compares the board's inside, clear of its border, over the part both pictures still share."""
     height, width = len(earlier), len(earlier[0])
-    inside_left, inside_right = 6, width - 6
-    for columns in range(1, (inside_right - inside_left) // DOT_PITCH // 2):
-        shift = columns * DOT_PITCH
+    inside_left, inside_right = 2 * pitch, width - 2 * pitch
+    for columns in range(1, (inside_right - inside_left) // pitch // 2):
+        shift = columns * pitch
         shared = range(inside_left, inside_right - shift)
-        if all(later[y][x] == earlier[y][x + shift] for y in range(3, height - 3) for x in shared):
+        if all(later[y][x] == earlier[y][x + shift] for y in range(pitch, height - pitch) for x in shared):
             return columns
+    return None
+
+
+def uneven_cell(rows, pitch):
+    """Where the board's picture, shown from its origin, is not a grid of equal dot cells pitch pixels wide:
+    every cell has a gap line of grey along its top and left, a third of its width, and a dot square of one
+    colour but for its bottom-right corner (a lit dot keeps it dark). None when all whole cells are even."""
+    line = pitch // 3
+    for top in range(0, len(rows) - pitch + 1, pitch):
+        for left in range(0, len(rows[0]) - pitch + 1, pitch):
+            dot = rows[top + line][left + line]
+            for y in range(top, top + pitch):
+                for x in range(left, left + pitch):
+                    in_gap = y - top < line or x - left < line
+                    in_corner = y - top >= 2 * line and x - left >= 2 * line
+                    colour = rows[y][x]
+                    if (in_gap and colour != GRAY) or (not in_gap and not in_corner and colour != dot):
+                        return (x, y, colour)
+    return None
+
+
+def vertical_shift(earlier, later, limit):
+    """The number of pixels by which the later picture is the earlier one moved up, or None."""
+    height = len(earlier)
+    for shift in range(1, limit):
+        if all(later[y] == earlier[y + shift] for y in range(0, height - shift)):
+            return shift
     return None
 
 
@@ -182,6 +216,17 @@ class XDisplay:
             if data:
                 self.x11.XFree(data)
 
+    def set_resources(self, text):
+        """Sets the root window's RESOURCE_MANAGER, the X resources that programs read when they start."""
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                             ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
+        data = text.encode()
+        self.x11.XChangeProperty(self.connection, self.x11.XDefaultRootWindow(self.connection),
+                                 self.atom(b"RESOURCE_MANAGER"), 31, 8, 0, data, len(data))  # 31: STRING
+        self.x11.XFlush(self.connection)
+
     def close_window(self, window):
         """Asks the window to close through WM_DELETE_WINDOW, as the close box of a window manager does."""
         class ClientMessage(ctypes.Structure):
@@ -197,6 +242,113 @@ class XDisplay:
         self.x11.XFlush(self.connection)
 
 
+def start_window_manager(environment):
+    """Starts openbox and waits until it has announced itself on the root window."""
+    manager = subprocess.Popen(["openbox"], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def announced():
+        if manager.poll() is not None:
+            raise Failure(f"openbox ended with status {manager.returncode}")
+        return b"window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], environment, check=False)
+
+    wait_for("openbox to start", 15, announced)
+    return manager
+
+
+def frame_geometry(window, environment):
+    """The window's frame as (left, top, width, height): its client area and the frame's extents."""
+    info = run(["xwininfo", "-id", window], environment).decode()
+    value = {line.split(":")[0].strip(): line.split(":")[1].strip() for line in info.splitlines() if ":" in line}
+    extents = run(["xprop", "-id", window, "_NET_FRAME_EXTENTS"], environment).decode()
+    if "=" not in extents:
+        return None
+    left, right, top, bottom = (int(number) for number in extents.split("=")[1].split(","))
+    return (int(value["Absolute upper-left X"]) - left, int(value["Absolute upper-left Y"]) - top,
+            int(value["Width"]) + left + right, int(value["Height"]) + top + bottom)
+
+
+def scaled(rect, text_height):
+    """A stored place and size as the window scales it for a font with another text height."""
+    return tuple((number * text_height + 6) // 12 for number in rect)
+
+
+def show_window(program, dots_per_inch, environment, work, x_server):
+    """Runs the program on a screen of dots_per_inch and checks its window; returns what it saw."""
+    # Qt takes whole device pixel ratios; the window's font and layout follow the rest of the density.
+    ratio = dots_per_inch // 96
+    text_height = {96: 12, 120: 15, 192: 12}[dots_per_inch]
+    x_server.set_resources(f"Xft.dpi:\t{dots_per_inch}\n")
+    output = open(os.path.join(work, f"output-{dots_per_inch}"), "w+b")
+    demo = subprocess.Popen([program], env=environment, stdout=output, stderr=subprocess.STDOUT)
+    seen = []
+    try:
+        window = find_window(demo, environment, output, x_server)
+        if dots_per_inch == 96:
+            frame = wait_for(f"the frame at {OUTER}", 10,
+                             lambda: (lambda found: found if found == OUTER else None)(
+                                 frame_geometry(window, environment)), interval=0.2)
+            seen.append(f"frame {frame[2]} × {frame[3]} at {frame[0]}, {frame[1]}")
+
+        # The board keeps its height of 3 pixels per dot row and a whole number of dot columns.
+        left, top, width, _ = scaled(BOARD, text_height)
+        board = tuple(ratio * number for number in (left, top, width - width % 3, BOARD[3]))
+        border = 2 * ratio
+        inside = (board[0] + border, board[1] + border, board[2] - 2 * border, board[3] - 2 * border)
+        pitch = DOT_PITCH * ratio
+        if yellow_count(pixels(window, environment, board)):
+            raise Failure("the board shows yellow dots before the show was started")
+
+        if dots_per_inch == 120:
+            # The client area is larger than the window: the wheel over the board scrolls it up.
+            client = (0, 0, 600, 300)
+            before = pixels(window, environment, client)
+            run(["xdotool", "mousemove", "--window", window, str(board[0] + 50), str(board[1] + 30),
+                 "click", "5"], environment)
+            shift = wait_for("the client area to scroll", 5,
+                             lambda: vertical_shift(before, pixels(window, environment, client), 200))
+            seen.append(f"the wheel scrolled the client area {shift} pixels up")
+            run(["xdotool", "click", "4", "click", "4"], environment)
+            wait_for("the client area to scroll back", 5, lambda: pixels(window, environment, client) == before)
+
+        left, top, width, height = tuple(ratio * number for number in scaled(START_BUTTON, text_height))
+        run(["xdotool", "mousemove", "--window", window, str(left + width // 2), str(top + height // 2),
+             "click", "1"], environment)
+
+        # Screenshots a moment apart until a pair shows yellow dots moved left by whole columns.
+        def scrolled_pair():
+            earlier = pixels(window, environment, inside)
+            time.sleep(0.25)
+            later = pixels(window, environment, inside)
+            if not yellow_count(earlier) or not yellow_count(later) or earlier == later:
+                return None
+            columns = scroll_shift(earlier, later, pitch)
+            return (columns, later) if columns else None
+
+        columns, later = wait_for("yellow dots that scroll left", 20, scrolled_pair, interval=0)
+        # The board picture is drawn from the top-left corner of the board's inside.
+        fault = uneven_cell(later, pitch)
+        if fault:
+            raise Failure(f"at {dots_per_inch} dpi a dot cell is not {pitch} × {pitch} pixels: pixel "
+                          f"{fault[0]}, {fault[1]} of the board's inside is {fault[2]}")
+        seen.append(f"the board scrolled {columns} dot columns left between two screenshots, "
+                    f"{yellow_count(later)} yellow pixels lit, every dot cell {pitch} × {pitch} pixels")
+
+        x_server.close_window(int(window))
+        status = demo.wait(timeout=10)
+        text = printed(output)
+        if status != 0:
+            raise Failure(f"the program exited with status {status}: {text}")
+        if text:
+            raise Failure(f"the program printed: {text}")
+        seen.append("window closed, program exited 0 without output")
+        return seen
+    finally:
+        if demo.poll() is None:
+            demo.kill()
+            demo.wait()
+        output.close()
+
+
 def main(program):
     begun = time.monotonic()
     with tempfile.TemporaryDirectory() as work:
@@ -205,50 +357,22 @@ def main(program):
         runtime = os.path.join(work, "runtime")
         os.mkdir(runtime, 0o700)
         environment = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime)
-        output = open(os.path.join(work, "output"), "w+b")
-        demo = subprocess.Popen([program], env=environment, stdout=output, stderr=subprocess.STDOUT)
+        manager = None
         try:
+            # Held open for the whole run: the server forgets the resources when its last client leaves.
             # Closed before the server stops: Xlib ends the process when its connection is lost.
             with XDisplay(display) as x_server:
-                window = find_window(demo, environment, output, x_server)
-                before = board_pixels(window, environment)
-                if yellow_count(before):
-                    raise Failure("the board shows yellow dots before the show was started")
-
-                left, top, width, height = START_BUTTON
-                run(["xdotool", "mousemove", "--window", window,
-                     str(left + width // 2), str(top + height // 2), "click", "1"], environment)
-
-                # Screenshots a moment apart until a pair shows yellow dots moved left by whole columns.
-                def scrolled_pair():
-                    earlier = board_pixels(window, environment)
-                    time.sleep(0.25)
-                    later = board_pixels(window, environment)
-                    if not yellow_count(earlier) or not yellow_count(later) or earlier == later:
-                        return None
-                    columns = scroll_shift(earlier, later)
-                    return (columns, yellow_count(later)) if columns else None
-
-                columns, lit = wait_for("yellow dots that scroll left", 20, scrolled_pair, interval=0)
-                print(f"board scrolled {columns} dot columns left between two screenshots; "
-                      f"{lit} yellow pixels lit")
-
-                x_server.close_window(int(window))
-                status = demo.wait(timeout=10)
-                text = printed(output)
-                if status != 0:
-                    raise Failure(f"the program exited with status {status}: {text}")
-                if text:
-                    raise Failure(f"the program printed: {text}")
-                print(f"window closed, program exited 0 without output; "
-                      f"{time.monotonic() - begun:.1f} s in all")
+                manager = start_window_manager(environment)
+                for dots_per_inch in (96, 120, 192):
+                    for line in show_window(program, dots_per_inch, environment, work, x_server):
+                        print(f"{dots_per_inch} dpi: {line}")
+                print(f"{time.monotonic() - begun:.1f} s in all")
         finally:
-            if demo.poll() is None:
-                demo.kill()
-                demo.wait()
+            if manager is not None and manager.poll() is None:
+                manager.terminate()
+                manager.wait()
             server.terminate()
             server.wait()
-            output.close()
 
 
 if __name__ == "__main__":

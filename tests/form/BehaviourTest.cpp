@@ -86,12 +86,19 @@ TEST_F(FormBehaviour, ButtonsStartStopAndEndTheShow)
     EXPECT_NE(Board.LightColor(), before);
 }
 
-TEST_F(FormBehaviour, SpaceOnTheFocusedButtonClicksItOnce)
+TEST_F(FormBehaviour, SpaceEnterOrReturnOnTheFocusedButtonClicksItOnce)
 {
-    QTest::keyClick(Form.Button1, Qt::Key_Space);
-    EXPECT_EQ(Form.Label14->text(), Showing);
-    QTest::keyClick(Form.Button2, Qt::Key_Space);
-    EXPECT_EQ(Form.Label14->text(), Stopped);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        int clicks = 0;
+        const auto counter = QObject::connect(Form.Button1, &QPushButton::clicked, [&] { ++clicks; });
+        QTest::keyClick(Form.Button1, key);
+        QObject::disconnect(counter);
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(Form.Label14->text(), Showing);
+        QTest::keyClick(Form.Button2, key);
+        EXPECT_EQ(Form.Label14->text(), Stopped);
+    }
 }
 
 TEST_F(FormBehaviour, ClearShowsTheChosenColourSetOnTheWholeBoard)

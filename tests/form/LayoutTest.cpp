@@ -5,6 +5,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <string>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -175,5 +178,71 @@ TEST(Picture, DamagedPictureIsReportedAndLeftOut)
         EXPECT_TRUE(form.Image1->pixmap().isNull());
         EXPECT_EQ(form.Image1->geometry(), QRect(448, 200, 217, 169));
         EXPECT_EQ(form.Button1->text(), "開始");
+    }
+}
+
+// Every caption is whole inside its control, with the focus frame of a radio
+// button around it, at 96 pixels per inch and at the fonts of denser screens.
+TEST(Layout, EveryCaptionFitsItsControl)
+{
+    for (const int pixelsPerInch : {96, 120, 144}) {
+        TForm1 form(TForm1::DefaultWindowFont(pixelsPerInch));
+        for (const StoredControl& stored : StoredControls()) {
+            QWidget* control = form.findChild<QWidget*>(stored.Name);
+            SCOPED_TRACE(stored.Name + (" at " + std::to_string(pixelsPerInch) + " dpi"));
+            const QRect inside(QPoint(0, 0), control->size());
+            const int textWidth = control->fontMetrics().horizontalAdvance(CaptionOf(control));
+            const QStyle* style = control->style();
+            if (auto* button = qobject_cast<QRadioButton*>(control)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                EXPECT_GE(style->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width(), textWidth);
+                // Measured on a wide button, so that the frame is not cut to this one.
+                option.rect.setWidth(1000);
+                const QRect focus = style->subElementRect(QStyle::SE_RadioButtonFocusRect, &option, button);
+                EXPECT_TRUE(inside.contains(focus)) << "focus frame " << focus.left() << ".." << focus.right()
+                                                    << " in a button " << inside.width() << " wide";
+            } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                option.text = button->text();
+                option.features = QStyleOptionButton::AutoDefaultButton;
+                EXPECT_GE(style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width(), textWidth);
+            } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+                QStyleOptionGroupBox option;
+                option.initFrom(group);
+                option.text = group->title();
+                option.textAlignment = group->alignment();
+                option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+                const QRect label = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+                // The style places a title by its ink, which may end short of its advance.
+                EXPECT_GE(label.width(), group->fontMetrics().boundingRect(group->title()).width());
+                EXPECT_TRUE(inside.contains(label));
+            } else if (qobject_cast<QLabel*>(control) && control != form.Image1) {
+                EXPECT_GE(control->width(), textWidth);
+            }
+        }
+    }
+}
+
+TEST(Layout, WindowFontAndControlsFollowThePixelsPerInch)
+{
+    const struct
+    {
+        int PixelsPerInch;
+        int TextHeight;
+        QRect StartButton;
+    } screens[] = {
+        {96, 12, {16, 96, 57, 25}},
+        {120, 15, {20, 120, 71, 31}},
+        {144, 18, {24, 144, 86, 38}},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.PixelsPerInch);
+        const QFont font = TForm1::DefaultWindowFont(screen.PixelsPerInch);
+        EXPECT_EQ(QFontMetrics(font).height(), screen.TextHeight);
+        TForm1 form(font);
+        EXPECT_EQ(form.Button1->geometry(), screen.StartButton);
     }
 }

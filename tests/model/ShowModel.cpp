@@ -182,6 +182,9 @@ void TShowModel::NextLine()
             return;
         }
         Raise(TBoardEvent::LineEof, 0);
+        // A handler that ended the show at the wrap loads no line.
+        if (FState.Ending)
+            return;
     }
     Raise(TBoardEvent::LineNext, FState.ShowIndex);
     // A handler that ended the show has already put the blank line in place.
