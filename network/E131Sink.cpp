@@ -32,6 +32,7 @@ constexpr int PropertyValues = 126;
 constexpr uint32_t VECTOR_ROOT_E131_DATA = 0x00000004;
 constexpr uint32_t VECTOR_E131_DATA_PACKET = 0x00000002;
 constexpr uint8_t VECTOR_DMP_SET_PROPERTY = 0x02;
+constexpr uint8_t Stream_Terminated = 0x40;
 
 // A PDU's flags (0x7) and its length from the flags field to the packet's end.
 constexpr uint16_t FlagsAndLength(int Length)
@@ -76,7 +77,21 @@ TE131Sink::TE131Sink(const QHostAddress& Host, quint16 Port, int StartUniverse, 
     FPacket[StartCode] = 0;  // dimmer data
 }
 
+TE131Sink::~TE131Sink()
+{
+    // Three times, as a datagram may be lost.
+    FPacket[::Options] = static_cast<char>(Stream_Terminated);
+    for (int packet = 0; packet < 3; ++packet)
+        SendUniverses(FLastPixels);
+}
+
 bool TE131Sink::Send(const QByteArray& Pixels)
+{
+    FLastPixels = Pixels;
+    return SendUniverses(Pixels);
+}
+
+bool TE131Sink::SendUniverses(const QByteArray& Pixels)
 {
     ++FSequenceNumber;
     FPacket[SequenceNumber] = static_cast<char>(FSequenceNumber);

@@ -20,6 +20,9 @@ public:
     // StartUniverse 1 to 63999, Priority 0 to 200, SourceName up to 63 bytes of UTF-8.
     TE131Sink(const QHostAddress& Host, quint16 Port, int StartUniverse, int Priority,
               const QString& SourceName, bool Multicast);
+    // Tells the receivers that the stream ends, so they drop this source at
+    // once instead of holding its last frame until it times out.
+    ~TE131Sink() override;
 
     bool Send(const QByteArray& Pixels) override;
     QString Name() const override;
@@ -28,6 +31,7 @@ public:
     static QHostAddress MulticastGroup(int Universe);
 
 private:
+    bool SendUniverses(const QByteArray& Pixels);
     void Put16(int Offset, uint16_t Value);
 
     QHostAddress FHost;
@@ -35,6 +39,7 @@ private:
     int FStartUniverse;
     bool FMulticast;
     uint8_t FSequenceNumber = 0;
+    QByteArray FLastPixels;
     // Root layer, framing layer, DMP layer, start code and 512 slots.
     std::array<char, 638> FPacket {};
 };
