@@ -10,6 +10,12 @@ TLedOutput::TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject*
     connect(&FSendTimer, &QTimer::timeout, this, &TLedOutput::SendPending);
 }
 
+TLedOutput::~TLedOutput()
+{
+    if (FSendTimer.isActive())
+        SendPending();
+}
+
 void TLedOutput::AddSink(std::unique_ptr<TLedSink> Sink)
 {
     FSinks.push_back(std::move(Sink));

@@ -20,6 +20,8 @@ class TLedOutput : public QObject
 
 public:
     TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject* Parent = nullptr);
+    // Sends a picture still waiting, so the receivers end on the newest one.
+    ~TLedOutput() override;
 
     void AddSink(std::unique_ptr<TLedSink> Sink);
 
