@@ -6,16 +6,16 @@
 TOptionsParser::TOptionsParser()
 {
     FParser.setApplicationDescription(QStringLiteral(
-        "Renders a show of the LED board without a screen, as an animated GIF or as\n"
-        "numbered PNG frames. Frame k is the board picture after the k-th tick. The\n"
-        "board runs through its lines --loops times, then blank columns scroll in\n"
-        "until it is empty, and the render ends."));
+        "Renders a show of the LED board without a screen, as an animated GIF, as\n"
+        "numbered PNG frames or as a YUV4MPEG2 video stream. Frame k is the board\n"
+        "picture after the k-th tick. The board runs through its lines --loops times,\n"
+        "then blank columns scroll in until it is empty, and the render ends."));
     FParser.addHelpOption();
     TShowOptions::Add(FParser, TRenderOptions());
     FParser.addOptions({
         {QStringLiteral("frames"), QStringLiteral("Writes at most n frames; 0 for no limit (default 0)."), QStringLiteral("n")},
         {QStringLiteral("scale"), QStringLiteral("Output pixels per picture pixel each way, 1 to 20, nearest neighbour (default 1)."), QStringLiteral("n")},
-        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Output file: name.gif for an animated GIF, name.png for frames name-0001.png, name-0002.png, …"), QStringLiteral("path")},
+        {{QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("Output file: name.gif for an animated GIF, name.png for frames name-0001.png, name-0002.png, …, name.y4m for a YUV4MPEG2 video stream at the show's frame rate, - for that stream on standard output"), QStringLiteral("path")},
     });
 }
 
@@ -31,10 +31,12 @@ TRenderOptions TOptionsParser::Parse(const QStringList& Arguments)
 
     options.OutputPath = FParser.value(QStringLiteral("output"));
     if (options.OutputPath.isEmpty())
-        throw TRenderError(QStringLiteral("no output file: give --output name.gif or --output name.png"));
-    if (!options.OutputPath.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
-        && !options.OutputPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        throw TRenderError(QStringLiteral("--output: the name must end in .gif or .png, got '%1'").arg(options.OutputPath));
+        throw TRenderError(QStringLiteral("no output file: give --output name.gif, name.png, name.y4m or -"));
+    if (options.OutputPath != QStringLiteral("-")
+        && !options.OutputPath.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
+        && !options.OutputPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)
+        && !options.OutputPath.endsWith(QStringLiteral(".y4m"), Qt::CaseInsensitive))
+        throw TRenderError(QStringLiteral("--output: the name must end in .gif or .png, or .y4m for a video stream, or be - for standard output; got '%1'").arg(options.OutputPath));
 
     options.FrameLimit = TShowOptions::Integer(FParser, QStringLiteral("frames"), 0, 10000000, options.FrameLimit);
     options.Scale = TShowOptions::Integer(FParser, QStringLiteral("scale"), 1, 20, options.Scale);

@@ -9,5 +9,5 @@ struct TRenderOptions : TShowSettings
 {
     int FrameLimit = 0;              // most frames to write, 0 for no limit
     int Scale = 1;                   // output pixels per picture pixel, each way
-    QString OutputPath;              // ends in .gif or .png
+    QString OutputPath;              // ends in .gif, .png or .y4m, or - for standard output
 };
