@@ -72,6 +72,11 @@ void TSign::Start()
     FBoard.ShowStart();
 }
 
+TDotTicker& TSign::Board()
+{
+    return FBoard;
+}
+
 bool TSign::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == FWindow.get() && Event->type() == QEvent::Close)

@@ -21,6 +21,8 @@ public:
 
     // Starts the show and shows the window.
     void Start();
+    // The board on show.
+    TDotTicker& Board();
 
 signals:
     // A show of a given number of loops has drained, or the window was closed.
