@@ -31,7 +31,11 @@ TSign::TSign(const TSignOptions& Options)
     if (!Options.Headless) {
         FWindow = std::make_unique<TSignWindow>(pictureSize, Options.Scale ? Options.Scale : FittingScale(pictureSize));
         FWindow->setAttribute(Qt::WA_QuitOnClose, false);
-        FWindow->setWindowState(Options.FullScreen ? Qt::WindowFullScreen : Qt::WindowNoState);
+        // Without a window manager only the geometry makes a window cover the screen.
+        if (Options.FullScreen) {
+            FWindow->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            FWindow->setWindowState(Qt::WindowFullScreen);
+        }
         FWindow->installEventFilter(this);
     }
 
