@@ -7,6 +7,7 @@
 #include "ShowOptions.h"
 
 #include <QHostInfo>
+#include <algorithm>
 
 TSignOptionsParser::TSignOptionsParser()
 {
@@ -32,7 +33,7 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("ddp"), QStringLiteral("Sends DDP to HOST, port 4048 unless given."), QStringLiteral("HOST[:PORT]")},
         {QStringLiteral("order"), QStringLiteral("The LED strip runs along rows or columns (default rows)."), QStringLiteral("rows|columns")},
         {QStringLiteral("serpentine"), QStringLiteral("Every second row (or column) runs back the other way.")},
-        {QStringLiteral("origin"), QStringLiteral("The dot the strip starts at (default top-left)."), QStringLiteral("top-left|top-right|bottom-left|bottom-right")},
+        {QStringLiteral("origin"), QStringLiteral("The dot the strip starts at: top-left, top-right, bottom-left or bottom-right (default top-left)."), QStringLiteral("corner")},
         {QStringLiteral("color-order"), QStringLiteral("Order of each LED's colour bytes (default rgb)."), QStringLiteral("rgb|grb|bgr")},
         {QStringLiteral("brightness"), QStringLiteral("Factor for every colour byte sent, 0 to 1 (default 1)."), QStringLiteral("factor")},
         {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed."), QStringLiteral("n")},
@@ -78,6 +79,16 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     static_cast<TShowSettings&>(options) = TShowOptions::Read(FParser, options);
     if (FParser.isSet(QStringLiteral("lines-file")))
         options.LinesFile = FParser.value(QStringLiteral("lines-file"));
+
+    // Every dot's universe must exist: 170 LEDs a universe.
+    const int dots = std::max(1, options.Width / 3) * options.Rows;
+    const int universes = (dots + 169) / 170;
+    if (options.E131Universe + universes - 1 > 63999)
+        throw TOptionError(QStringLiteral("--sacn-universe: %1 universes from %2 pass the last, 63999")
+                               .arg(universes).arg(options.E131Universe));
+    if (options.ArtNetUniverse + universes - 1 > 32767)
+        throw TOptionError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, 32767")
+                               .arg(universes).arg(options.ArtNetUniverse));
 
     // Last: resolving a name may take a while.
     options.E131 = Receiver(QStringLiteral("sacn"), TE131Sink::DefaultPort);

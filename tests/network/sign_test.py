@@ -188,6 +188,8 @@ BAD_COMMANDS = [
     (['--ddp', '10.213.0.1', '--line', 'A', '--priority', '201'], '--priority'),
     (['--ddp', '10.213.0.1', '--line', 'A', '--sacn-universe', '0'], '--sacn-universe'),
     (['--multicast', '--sacn', '10.213.0.1', '--line', 'A'], '--multicast'),
+    (['--multicast', '--sacn-universe', '63999', '--width', '600', '--line', 'A'], '--sacn-universe'),
+    (['--artnet', '10.213.0.1', '--artnet-universe', '32767', '--width', '600', '--line', 'A'], '--artnet-universe'),
     (['--ddp', '10.213.0.1', '--lines-file', '/nonexistent/lines.txt'], '/nonexistent/lines.txt'),
     (['--ddp', '10.213.0.1', '--line', 'A', '--fullscreen'], '--fullscreen'),
 ]
