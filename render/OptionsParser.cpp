@@ -9,7 +9,9 @@ TOptionsParser::TOptionsParser()
         "Renders a show of the LED board without a screen, as an animated GIF, as\n"
         "numbered PNG frames or as a YUV4MPEG2 video stream. Frame k is the board\n"
         "picture after the k-th tick. The board runs through its lines --loops times,\n"
-        "then blank columns scroll in until it is empty, and the render ends."));
+        "then blank columns scroll in until it is empty, and the render ends. GIF\n"
+        "delays count hundredths of a second: frame k ends at k × interval rounded to\n"
+        "the nearest hundredth, halves up."));
     FParser.addHelpOption();
     TShowOptions::Add(FParser, TRenderOptions());
     FParser.addOptions({

@@ -47,7 +47,7 @@ def main():
     for index, (title, order, serpentine, origin) in enumerate(PANELS):
         drawing += panel(PANEL_WIDTH * (index % 2), PANEL_HEIGHT * (index // 2), title, order, serpentine, origin)
     subprocess.run(['convert', '-size', f'{width}x{height}', 'xc:white', '-draw', '\n'.join(drawing),
-                    '-strip', str(ROOT / 'docs' / 'wiring-order.png')], check=True)
+                    '-depth', '8', '-strip', str(ROOT / 'docs' / 'wiring-order.png')], check=True)
 
 
 if __name__ == '__main__':
