@@ -46,7 +46,10 @@ def set_up_links():
         'sysctl -q -w net.ipv4.conf.all.rp_filter=0',
     ]
     for command in commands:
-        subprocess.run(command.split(), check=True)
+        result = subprocess.run(command.split(), capture_output=True, text=True)
+        if result.returncode != 0:
+            print(f'SKIP: cannot set up the namespace\'s network ({command}: {result.stderr.strip()})')
+            sys.exit(SKIP)
 
 
 def environment():
