@@ -18,8 +18,7 @@ TLedOutput::~TLedOutput()
 
 void TLedOutput::AddSink(std::unique_ptr<TLedSink> Sink)
 {
-    FSinks.push_back(std::move(Sink));
-    FFailed.push_back(false);
+    FSinks.push_back({std::move(Sink)});
 }
 
 void TLedOutput::Present(const QImage& BoardPicture)
@@ -39,11 +38,10 @@ void TLedOutput::SendPending()
     FSinceSend.start();
     const QByteArray pixels = FMapping.Pixels(FPending);
     FPending = QImage();
-    for (size_t index = 0; index < FSinks.size(); ++index) {
-        TLedSink& sink = *FSinks[index];
-        if (!sink.Send(pixels) && !FFailed[index]) {
-            FFailed[index] = true;
-            emit sendFailed(QStringLiteral("%1: %2").arg(sink.Name(), sink.ErrorString()));
+    for (TSinkState& state : FSinks) {
+        if (!state.Sink->Send(pixels) && !state.Failed) {
+            state.Failed = true;
+            emit sendFailed(QStringLiteral("%1: %2").arg(state.Sink->Name(), state.Sink->ErrorString()));
         }
     }
 }

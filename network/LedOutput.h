@@ -36,10 +36,15 @@ signals:
 private:
     void SendPending();
 
+    struct TSinkState
+    {
+        std::unique_ptr<TLedSink> Sink;
+        bool Failed = false;  // reported
+    };
+
     TDotMapping FMapping;
     int FPeriod;  // milliseconds
-    std::vector<std::unique_ptr<TLedSink>> FSinks;
-    std::vector<bool> FFailed;
+    std::vector<TSinkState> FSinks;
     QImage FPending;
     QElapsedTimer FSinceSend;
     QTimer FSendTimer;

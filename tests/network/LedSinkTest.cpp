@@ -1,5 +1,7 @@
 #include "ArtNetSink.h"
+#include "DdpSink.h"
 #include "E131Sink.h"
+#include "LedOutput.h"
 
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -16,9 +18,10 @@ public:
 
     quint16 Port() const { return FSocket.localPort(); }
 
-    QByteArray Next()
+    // The next datagram, or nothing after Wait milliseconds.
+    QByteArray Next(int Wait = 2000)
     {
-        if (!FSocket.hasPendingDatagrams() && !FSocket.waitForReadyRead(2000))
+        if (!FSocket.hasPendingDatagrams() && !FSocket.waitForReadyRead(Wait))
             return {};
         return FSocket.receiveDatagram().data();
     }
@@ -97,6 +100,28 @@ TEST(ArtNetSink, EvenLengthAndSequenceWithoutZero)
             EXPECT_EQ(packet.mid(18), QByteArray(length == 4 ? 3 : 510, '\x7f') + QByteArray(length == 4 ? 1 : 0, '\0'));
         }
     }
+}
+
+// A picture presented within a frame period of the last one sent waits; a
+// newer one replaces it, and the waiting one goes out when the output closes.
+TEST(LedOutput, SendsTheNewestPictureOncePerPeriod)
+{
+    TLoopbackReceiver receiver;
+    const auto picture = [](QRgb Color) {
+        QImage image(3, 3, QImage::Format_RGB32);  // one dot
+        image.fill(Color);
+        return image;
+    };
+    auto output = std::make_unique<TLedOutput>(TDotMapping(), 1);  // a frame a second
+    output->AddSink(std::make_unique<TDdpSink>(QHostAddress::LocalHost, receiver.Port()));
+
+    output->Present(picture(qRgb(1, 2, 3)));
+    output->Present(picture(qRgb(4, 5, 6)));
+    output->Present(picture(qRgb(7, 8, 9)));
+    EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x01\x02\x03"));
+    output.reset();
+    EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x07\x08\x09"));
+    EXPECT_TRUE(receiver.Next(200).isEmpty()) << "the picture in between is skipped";
 }
 
 } // namespace
