@@ -1,19 +1,20 @@
-# What `cmake --install` puts under the prefix: the board's library with the
-# platform layer beneath it, the headers of both, the renderer, and a CMake
-# package. find_package(DotTicker) in another project gives DotTicker::dotticker.
+# What `cmake --install` puts under the prefix: the board's libraries with the
+# platform layer beneath them, the LED network output, all their headers, the
+# renderer and the live sign, and a CMake package. find_package(DotTicker) in
+# another project gives DotTicker::dotticker and DotTicker::dotnetwork.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(DOTTICKER_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/DotTicker)
 set(DOTTICKER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/DotTicker)
 
-install(TARGETS dotplatform dotwidgets dotshow dotticker EXPORT DotTickerTargets
+install(TARGETS dotplatform dotwidgets dotshow dotticker dotnetwork EXPORT DotTickerTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${DOTTICKER_INCLUDE_DIR})
-install(TARGETS dotticker-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS dotticker-render dotticker-sign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The board's header includes the platform's, so both sets go into one directory.
-foreach(library dotplatform dotwidgets dotshow dotticker)
+# The board's header includes the platform's, so all sets go into one directory.
+foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
     get_target_property(sources ${library} SOURCES)
     get_target_property(directory ${library} SOURCE_DIR)
     list(FILTER sources INCLUDE REGEX "\\.h$")

@@ -19,9 +19,5 @@ public:
     QString HelpText() const;
 
 private:
-    int Integer(const QString& Name, int Minimum, int Maximum, int Default) const;
-    TColor Color(const QString& Name, TColor Default) const;
-    QStringList Lines() const;
-
     QCommandLineParser FParser;
 };

@@ -5,6 +5,7 @@
 #include "PngFrameWriter.h"
 #include "ProgressLine.h"
 #include "ShowRenderer.h"
+#include "Y4mWriter.h"
 
 #include <cstdio>
 #include <exception>
@@ -16,6 +17,8 @@ std::unique_ptr<TFrameWriter> MakeWriter(const TRenderOptions& Options, QSize Fr
 {
     if (Options.OutputPath.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
         return std::make_unique<TGifWriter>(Options.OutputPath, FrameSize, Options.Interval);
+    if (Options.OutputPath == QStringLiteral("-") || Options.OutputPath.endsWith(QStringLiteral(".y4m"), Qt::CaseInsensitive))
+        return std::make_unique<TY4mWriter>(Options.OutputPath, FrameSize, Options.Interval);
     return std::make_unique<TPngFrameWriter>(Options.OutputPath);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DotTicker.h"
+#include "LoopCounter.h"
 #include "RenderOptions.h"
 
 #include <QImage>
@@ -26,8 +27,7 @@ private:
     QImage Frame() const;
 
     TDotTicker FBoard;
-    int FLoops;
+    TLoopCounter FLoops;
     int FFrameLimit;
     int FScale;
-    int FWraps = 0;
 };

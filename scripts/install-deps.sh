@@ -15,6 +15,7 @@ packages=(
     libgif-dev
     clang libclang-rt-14-dev
     doxygen
+    ola ola-python iproute2 util-linux ffmpeg
 )
 
 missing=()

@@ -1,3 +1,4 @@
+#include <DotMapping.h>
 #include <DotTicker.h>
 #include <StringList.h>
 #include <Timer.h>
@@ -6,7 +7,8 @@
 #include <cstdio>
 
 // Runs a one-pass show of one line on a board that is never shown and checks
-// that it loads the line, lights dots and stops by itself after the drain.
+// that it loads the line, lights dots and stops by itself after the drain;
+// the LED output's mapping finds the lit dots among the board's.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
     const QRgb light = ColorToQRgb(board.LightColor());
     int ticks = 0;
     bool lit = false;
+    bool litLed = false;
     board.ShowStart();
     while (board.ShowActive() && ticks < 1000) {
         board.findChild<TTimer*>()->Fire();
@@ -31,11 +34,14 @@ int main(int argc, char** argv)
         const QImage& picture = board.BoardPicture().Image();
         for (int y = 0; y < picture.height(); ++y)
             lit = lit || picture.pixel(picture.width() - 2, y) == light;
+        const QByteArray leds = TDotMapping().Pixels(picture);
+        for (qsizetype led = 0; led + 2 < leds.size(); led += 3)
+            litLed = litLed || qRgb(uchar(leds[led]), uchar(leds[led + 1]), uchar(leds[led + 2])) == light;
     }
 
-    if (linesLoaded != 1 || !lit || !stoppedByItself) {
-        std::fprintf(stderr, "consumer: lines loaded %d, dots lit %d, stopped by itself %d after %d ticks\n",
-                     linesLoaded, lit, stoppedByItself, ticks);
+    if (linesLoaded != 1 || !lit || !litLed || !stoppedByItself) {
+        std::fprintf(stderr, "consumer: lines loaded %d, dots lit %d, LEDs lit %d, stopped by itself %d after %d ticks\n",
+                     linesLoaded, lit, litLed, stoppedByItself, ticks);
         return 1;
     }
     std::printf("consumer: one line, %d ticks, stopped by itself\n", ticks);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "LedSink.h"
+
+#include <array>
+#include <cstdint>
+
+// Sends frames as DDP (Distributed Display Protocol) data packets of at most
+// 480 RGB LEDs each, to the receiver's default output device. The last packet
+// of a frame carries the push flag, which shows the frame.
+class TDdpSink : public TLedSink
+{
+public:
+    static constexpr quint16 DefaultPort = 4048;
+    static constexpr int MaxDataLength = 1440;
+
+    TDdpSink(const QHostAddress& Host, quint16 Port);
+
+    bool Send(const QByteArray& Pixels) override;
+    QString Name() const override;
+
+private:
+    QHostAddress FHost;
+    quint16 FPort;
+    uint8_t FSequenceNumber = 0;
+    // Ten header bytes and the data.
+    std::array<char, 10 + MaxDataLength> FPacket {};
+};

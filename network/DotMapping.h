@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// How the dots of a board picture are wired on an LED matrix: the order in
+// which the strip runs through the dots, and the order and strength of each
+// LED's colours. The default is rows from the top-left corner, left to right
+// in every row, red-green-blue at full brightness.
+struct TDotMapping
+{
+    enum TOrder { RowMajor, ColumnMajor };
+    enum TCorner { TopLeft, TopRight, BottomLeft, BottomRight };
+    enum TColorOrder { RGB, GRB, BGR };
+
+    // The strip runs along rows (RowMajor) or along columns (ColumnMajor).
+    TOrder Order = RowMajor;
+    // Every second row (or column) runs back the other way.
+    bool Serpentine = false;
+    // The dot the strip starts at.
+    TCorner Origin = TopLeft;
+    TColorOrder ColorOrder = RGB;
+    // Each colour byte is multiplied by it and rounded; 0 to 1.
+    double Brightness = 1.0;
+
+    // The place on the strip, counted from 0, of dot (Column, Row) of a
+    // matrix of Columns × Rows dots.
+    int StripIndex(int Column, int Row, int Columns, int Rows) const;
+
+    // One colour per dot of a board picture (dot cells of 3 × 3 pixels whose
+    // bottom-right 2 × 2 pixels carry the dot's colour), three bytes each, in
+    // strip order: (picture width ÷ 3) × (picture height ÷ 3) dots.
+    QByteArray Pixels(const QImage& BoardPicture) const;
+};

@@ -1,0 +1,62 @@
+#include "Y4mWriter.h"
+
+#include "RenderError.h"
+
+#include <cstdio>
+#include <numeric>
+
+TY4mWriter::TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval)
+    : FPath(Path)
+    , FFile(Path)
+    , FFrameSize(FrameSize)
+    , FPlanes(3 * FrameSize.width() * FrameSize.height(), Qt::Uninitialized)
+{
+    bool opened = false;
+    if (Path == QStringLiteral("-")) {
+        FOutput = &FStandardOutput;
+        opened = FStandardOutput.open(stdout, QIODevice::WriteOnly);
+    } else {
+        FOutput = &FFile;
+        opened = FFile.open(QIODevice::WriteOnly);
+    }
+    if (!opened)
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, FOutput->errorString()));
+    const uint32_t common = std::gcd(1000u, Interval);
+    const QByteArray header = QStringLiteral("YUV4MPEG2 W%1 H%2 F%3:%4 Ip A1:1 C444 XCOLORRANGE=LIMITED\n")
+                                  .arg(FrameSize.width()).arg(FrameSize.height())
+                                  .arg(1000 / common).arg(Interval / common).toLatin1();
+    Check(FOutput->write(header) == header.size());
+}
+
+void TY4mWriter::Write(const QImage& Frame)
+{
+    const QImage picture = Frame.convertToFormat(QImage::Format_RGB32);
+    const int area = FFrameSize.width() * FFrameSize.height();
+    auto* y = reinterpret_cast<uchar*>(FPlanes.data());
+    uchar* cb = y + area;
+    uchar* cr = cb + area;
+    for (int row = 0; row < FFrameSize.height(); ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(row));
+        for (int column = 0; column < FFrameSize.width(); ++column, ++y, ++cb, ++cr) {
+            const int red = qRed(line[column]);
+            const int green = qGreen(line[column]);
+            const int blue = qBlue(line[column]);
+            // BT.601 in 8-bit fixed point, limited range.
+            *y = static_cast<uchar>(((66 * red + 129 * green + 25 * blue + 128) >> 8) + 16);
+            *cb = static_cast<uchar>(((-38 * red - 74 * green + 112 * blue + 128) >> 8) + 128);
+            *cr = static_cast<uchar>(((112 * red - 94 * green - 18 * blue + 128) >> 8) + 128);
+        }
+    }
+    Check(FOutput->write("FRAME\n", 6) == 6 && FOutput->write(FPlanes) == FPlanes.size());
+}
+
+void TY4mWriter::Commit()
+{
+    Check(FOutput == &FFile ? FFile.commit() : FStandardOutput.flush());
+}
+
+void TY4mWriter::Check(bool Written)
+{
+    if (!Written)
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, FOutput->errorString()));
+}

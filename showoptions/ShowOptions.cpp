@@ -1,0 +1,108 @@
+#include "ShowOptions.h"
+
+#include "OptionError.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+QString ColorName(TColor Color)
+{
+    return QStringLiteral("#%1").arg(ColorToQRgb(Color) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+QStringList Lines(const QCommandLineParser& Parser)
+{
+    const bool hasLines = Parser.isSet(QStringLiteral("line"));
+    const bool hasFile = Parser.isSet(QStringLiteral("lines-file"));
+    if (hasLines && hasFile)
+        throw TOptionError(QStringLiteral("give the lines with --line or with --lines-file, not both"));
+    if (hasLines)
+        return Parser.values(QStringLiteral("line"));
+    if (!hasFile)
+        throw TOptionError(QStringLiteral("no lines to show: give --line text or --lines-file path"));
+    return TShowOptions::ReadLinesFile(Parser.value(QStringLiteral("lines-file")));
+}
+
+} // namespace
+
+void TShowOptions::Add(QCommandLineParser& Parser, const TShowSettings& Defaults)
+{
+    const QString loops = Defaults.Loops == 0
+        ? QStringLiteral("Runs through the lines, 1 to 1000, then blank columns scroll in and the show ends (default: loop until ended).")
+        : QStringLiteral("Runs through the lines, 1 to 1000 (default %1).").arg(Defaults.Loops);
+    Parser.addOptions({
+        {QStringLiteral("line"), QStringLiteral("A line to show; repeat for more lines."), QStringLiteral("text")},
+        {QStringLiteral("lines-file"), QStringLiteral("UTF-8 text file with one line to show per line."), QStringLiteral("path")},
+        {QStringLiteral("rows"), QStringLiteral("Dot rows, 1 to 100 (default %1).").arg(Defaults.Rows), QStringLiteral("n")},
+        {QStringLiteral("width"), QStringLiteral("Board width in pixels, 1 to 3000, rounded down to whole dots of 3 pixels (default %1).").arg(Defaults.Width), QStringLiteral("pixels")},
+        {QStringLiteral("interval"), QStringLiteral("Milliseconds per tick, 10 to 655350 (default %1).").arg(Defaults.Interval), QStringLiteral("ms")},
+        {QStringLiteral("light"), QStringLiteral("Colour of lit dots (default %1).").arg(ColorName(Defaults.LightColor)), QStringLiteral("#RRGGBB")},
+        {QStringLiteral("dark"), QStringLiteral("Colour of unlit dots (default %1).").arg(ColorName(Defaults.DarkColor)), QStringLiteral("#RRGGBB")},
+        {QStringLiteral("back"), QStringLiteral("Colour of the gaps between dots (default %1).").arg(ColorName(Defaults.BackColor)), QStringLiteral("#RRGGBB")},
+        {QStringLiteral("loops"), loops, QStringLiteral("n")},
+    });
+}
+
+TShowSettings TShowOptions::Read(const QCommandLineParser& Parser, const TShowSettings& Defaults)
+{
+    TShowSettings settings = Defaults;
+    settings.Rows = Integer(Parser, QStringLiteral("rows"), 1, 100, Defaults.Rows);
+    settings.Width = Integer(Parser, QStringLiteral("width"), 1, 3000, Defaults.Width);
+    settings.Interval = static_cast<uint32_t>(
+        Integer(Parser, QStringLiteral("interval"), 10, 655350, static_cast<int>(Defaults.Interval)));
+    settings.LightColor = Color(Parser, QStringLiteral("light"), Defaults.LightColor);
+    settings.DarkColor = Color(Parser, QStringLiteral("dark"), Defaults.DarkColor);
+    settings.BackColor = Color(Parser, QStringLiteral("back"), Defaults.BackColor);
+    settings.Loops = Integer(Parser, QStringLiteral("loops"), 1, 1000, Defaults.Loops);
+    settings.Lines = Lines(Parser);
+    return settings;
+}
+
+QStringList TShowOptions::ReadLinesFile(const QString& Path)
+{
+    QFile file(Path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw TOptionError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder(file.readAll());
+    if (decoder.hasError())
+        throw TOptionError(QStringLiteral("lines file '%1' is not UTF-8 text").arg(Path));
+
+    // One line per text line; a final line break ends the last line and adds none.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    if (text.isEmpty())
+        throw TOptionError(QStringLiteral("lines file '%1' holds no lines").arg(Path));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+int TShowOptions::Integer(const QCommandLineParser& Parser, const QString& Name, int Minimum, int Maximum, int Default)
+{
+    if (!Parser.isSet(Name))
+        return Default;
+    const QString text = Parser.value(Name);
+    bool isNumber = false;
+    const int value = text.toInt(&isNumber);
+    if (!isNumber || value < Minimum || value > Maximum)
+        throw TOptionError(QStringLiteral("--%1: expected a whole number from %2 to %3, got '%4'")
+                               .arg(Name).arg(Minimum).arg(Maximum).arg(text));
+    return value;
+}
+
+TColor TShowOptions::Color(const QCommandLineParser& Parser, const QString& Name, TColor Default)
+{
+    if (!Parser.isSet(Name))
+        return Default;
+    const QString text = Parser.value(Name);
+    static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    if (!pattern.match(text).hasMatch())
+        throw TOptionError(QStringLiteral("--%1: expected a colour as #RRGGBB, got '%2'").arg(Name, text));
+    return QRgbToColor(text.mid(1).toUInt(nullptr, 16));
+}

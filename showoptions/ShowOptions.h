@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ShowSettings.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+// The command-line options of a show: --line, --lines-file, --rows, --width,
+// --interval, --light, --dark, --back and --loops. Errors throw TOptionError.
+class TShowOptions
+{
+public:
+    // Adds the options to Parser; the help names the defaults of Defaults. A
+    // Defaults.Loops of 0 means the show loops until it is ended.
+    static void Add(QCommandLineParser& Parser, const TShowSettings& Defaults);
+    // Reads the options from a parser that has parsed the command line, and
+    // the lines file if one is named. What is not given keeps its default.
+    static TShowSettings Read(const QCommandLineParser& Parser, const TShowSettings& Defaults);
+
+    // The lines of a UTF-8 text file: one per text line, a final line break
+    // adds none, a byte order mark and carriage returns are dropped.
+    static QStringList ReadLinesFile(const QString& Path);
+
+    // The value of a whole-number option, Default when it is not given.
+    static int Integer(const QCommandLineParser& Parser, const QString& Name, int Minimum, int Maximum, int Default);
+    // The value of a colour option given as #RRGGBB, Default when it is not given.
+    static TColor Color(const QCommandLineParser& Parser, const QString& Name, TColor Default);
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Color.h"
+
+#include <QStringList>
+#include <cstdint>
+
+// What a board shows and how: the settings every show program takes.
+struct TShowSettings
+{
+    QStringList Lines;               // the board's lines, at least one
+    int Rows = 11;                   // dot rows (ShowFontH)
+    int Width = 300;                 // board width in pixels; the board rounds it down to whole dots
+    uint32_t Interval = 100;         // milliseconds per tick
+    TColor LightColor = clLime;
+    TColor DarkColor = clTeal;
+    TColor BackColor = clBlack;
+    int Loops = 1;                   // runs through the lines before the board drains; 0 for ever
+};

@@ -1,0 +1,105 @@
+#include "Sign.h"
+
+#include "ArtNetSink.h"
+#include "DdpSink.h"
+#include "E131Sink.h"
+#include "ShowSetup.h"
+#include "StringList.h"
+#include "Timer.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+// The largest whole enlargement of Picture that fits the screen.
+int FittingScale(QSize Picture)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return std::max(1, std::min(screen.width() / Picture.width(), screen.height() / Picture.height()));
+}
+
+} // namespace
+
+TSign::TSign(const TSignOptions& Options)
+    : FLoops(FBoard, Options.Loops)
+{
+    SetUpShow(FBoard, Options);
+    const QSize pictureSize = FBoard.BoardPicture().Image().size();
+
+    if (!Options.Headless) {
+        FWindow = std::make_unique<TSignWindow>(pictureSize, Options.Scale ? Options.Scale : FittingScale(pictureSize));
+        FWindow->setAttribute(Qt::WA_QuitOnClose, false);
+        // Without a window manager only the geometry makes a window cover the screen.
+        if (Options.FullScreen) {
+            FWindow->setGeometry(QGuiApplication::primaryScreen()->geometry());
+            FWindow->setWindowState(Qt::WindowFullScreen);
+        }
+        FWindow->installEventFilter(this);
+    }
+
+    FOutput = std::make_unique<TLedOutput>(Options.Mapping, Options.FramesPerSecond);
+    if (!Options.E131.Host.isNull() || Options.Multicast)
+        FOutput->AddSink(std::make_unique<TE131Sink>(Options.E131.Host, Options.Multicast ? TE131Sink::DefaultPort : Options.E131.Port,
+                                                     Options.E131Universe, Options.Priority, Options.SourceName, Options.Multicast));
+    if (!Options.ArtNet.Host.isNull())
+        FOutput->AddSink(std::make_unique<TArtNetSink>(Options.ArtNet.Host, Options.ArtNetUniverse));
+    if (!Options.Ddp.Host.isNull())
+        FOutput->AddSink(std::make_unique<TDdpSink>(Options.Ddp.Host, Options.Ddp.Port));
+    connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::warning);
+
+    if (!Options.LinesFile.isEmpty()) {
+        FWatcher = std::make_unique<TLinesFileWatcher>(Options.LinesFile, Options.Lines);
+        connect(FWatcher.get(), &TLinesFileWatcher::linesChanged, this, &TSign::ApplyLines);
+        connect(FWatcher.get(), &TLinesFileWatcher::readFailed, this, &TSign::warning);
+    }
+
+    // Every tick that draws presents the board picture: follow the board's
+    // timer, after the board's own handler.
+    TTimer& timer = *FBoard.findChild<TTimer*>();
+    timer.SetOnTimer([tick = timer.OnTimer(), this](QObject* Sender) {
+        tick(Sender);
+        Presented();
+    });
+    FBoard.OnShowActive = [this](TObject*, bool Active) {
+        if (!Active)
+            emit finished();
+    };
+}
+
+void TSign::Start()
+{
+    Presented();
+    if (FWindow)
+        FWindow->show();
+    FBoard.ShowStart();
+}
+
+TDotTicker& TSign::Board()
+{
+    return FBoard;
+}
+
+bool TSign::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == FWindow.get() && Event->type() == QEvent::Close)
+        emit finished();
+    return QObject::eventFilter(Watched, Event);
+}
+
+void TSign::Presented()
+{
+    const QImage picture = FBoard.BoardPicture().Image();
+    if (FWindow)
+        FWindow->SetPicture(picture);
+    FOutput->Present(picture);
+}
+
+void TSign::ApplyLines(const QStringList& Lines)
+{
+    // As the demonstration window's register button does: the board's own
+    // list changes in place, so the show goes on with the line after the one
+    // on show.
+    FBoard.ShowStrings().Assign(TStringList(Lines));
+}

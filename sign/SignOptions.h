@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DotMapping.h"
+#include "ShowSettings.h"
+
+#include <QHostAddress>
+#include <QString>
+
+// A receiver of LED frames named on the command line, resolved.
+struct TLedReceiver
+{
+    QHostAddress Host;   // null when not asked for
+    quint16 Port = 0;
+};
+
+// What the live sign shows, where, and which LED receivers it feeds.
+struct TSignOptions : TShowSettings
+{
+    TSignOptions() { Loops = 0; }    // a sign loops until it is ended
+
+    QString LinesFile;               // watched for changes; empty for lines given with --line
+    bool Headless = false;           // no window: only the LED outputs
+    bool FullScreen = false;
+    int Scale = 0;                   // screen pixels per picture pixel; 0: the largest that fits the screen
+
+    TLedReceiver E131;
+    bool Multicast = false;          // E1.31 to each universe's multicast group
+    int E131Universe = 1;
+    int Priority = 100;
+    QString SourceName = QStringLiteral("dotticker-sign");
+    TLedReceiver ArtNet;
+    int ArtNetUniverse = 0;
+    TLedReceiver Ddp;
+    TDotMapping Mapping;
+    int FramesPerSecond = 40;
+};

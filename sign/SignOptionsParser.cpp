@@ -1,0 +1,169 @@
+#include "SignOptionsParser.h"
+
+#include "ArtNetSink.h"
+#include "DdpSink.h"
+#include "E131Sink.h"
+#include "OptionError.h"
+#include "ShowOptions.h"
+
+#include <QHostInfo>
+#include <algorithm>
+
+TSignOptionsParser::TSignOptionsParser()
+{
+    FParser.setApplicationDescription(QStringLiteral(
+        "Runs a show of the LED board live: in a window, full screen, or without a\n"
+        "screen, and on LED matrices over the network (E1.31/sACN, Art-Net, DDP).\n"
+        "A lines file is watched: when it changes, its lines become the board's\n"
+        "lines and the show goes on with the line after the one on show.\n"
+        "Esc, closing the window, SIGINT or SIGTERM end the show."));
+    FParser.addHelpOption();
+    TShowOptions::Add(FParser, TSignOptions());
+    FParser.addOptions({
+        {QStringLiteral("fullscreen"), QStringLiteral("Shows the board full screen, black around it.")},
+        {QStringLiteral("headless"), QStringLiteral("No window: runs on Qt's offscreen platform and feeds only the LED outputs.")},
+        {QStringLiteral("scale"), QStringLiteral("Screen pixels per picture pixel each way, 1 to 50 (default: the largest that fits the screen)."), QStringLiteral("n")},
+        {QStringLiteral("sacn"), QStringLiteral("Sends E1.31 (sACN) to HOST, port 5568 unless given."), QStringLiteral("HOST[:PORT]")},
+        {QStringLiteral("multicast"), QStringLiteral("Sends E1.31 to each universe's multicast group, 239.255.<high>.<low>, instead of to a host.")},
+        {QStringLiteral("sacn-universe"), QStringLiteral("First E1.31 universe, 1 to 63999 (default 1); 170 LEDs a universe."), QStringLiteral("n")},
+        {QStringLiteral("priority"), QStringLiteral("E1.31 priority, 0 to 200 (default 100)."), QStringLiteral("n")},
+        {QStringLiteral("source-name"), QStringLiteral("E1.31 source name (default dotticker-sign)."), QStringLiteral("name")},
+        {QStringLiteral("artnet"), QStringLiteral("Sends Art-Net ArtDmx to HOST, port 6454."), QStringLiteral("HOST")},
+        {QStringLiteral("artnet-universe"), QStringLiteral("First Art-Net port address, 0 to 32767 (default 0); 170 LEDs a universe."), QStringLiteral("n")},
+        {QStringLiteral("ddp"), QStringLiteral("Sends DDP to HOST, port 4048 unless given."), QStringLiteral("HOST[:PORT]")},
+        {QStringLiteral("order"), QStringLiteral("The LED strip runs along rows or columns (default rows)."), QStringLiteral("rows|columns")},
+        {QStringLiteral("serpentine"), QStringLiteral("Every second row (or column) runs back the other way.")},
+        {QStringLiteral("origin"), QStringLiteral("The dot the strip starts at: top-left, top-right, bottom-left or bottom-right (default top-left)."), QStringLiteral("corner")},
+        {QStringLiteral("color-order"), QStringLiteral("Order of each LED's colour bytes (default rgb)."), QStringLiteral("rgb|grb|bgr")},
+        {QStringLiteral("brightness"), QStringLiteral("Factor for every colour byte sent, 0 to 1 (default 1)."), QStringLiteral("factor")},
+        {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed."), QStringLiteral("n")},
+    });
+}
+
+TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
+{
+    if (!FParser.parse(Arguments))
+        throw TOptionError(FParser.errorText());
+    TSignOptions options;
+    if (HelpRequested())
+        return options;
+    if (!FParser.positionalArguments().isEmpty())
+        throw TOptionError(QStringLiteral("unexpected argument '%1'").arg(FParser.positionalArguments().first()));
+
+    options.Headless = FParser.isSet(QStringLiteral("headless"));
+    options.FullScreen = FParser.isSet(QStringLiteral("fullscreen"));
+    if (options.Headless && options.FullScreen)
+        throw TOptionError(QStringLiteral("--headless shows no window: it cannot be --fullscreen"));
+    options.Scale = TShowOptions::Integer(FParser, QStringLiteral("scale"), 1, 50, options.Scale);
+
+    options.Multicast = FParser.isSet(QStringLiteral("multicast"));
+    if (options.Multicast && FParser.isSet(QStringLiteral("sacn")))
+        throw TOptionError(QStringLiteral("give --sacn HOST or --multicast, not both"));
+    options.E131Universe = TShowOptions::Integer(FParser, QStringLiteral("sacn-universe"), 1, 63999, options.E131Universe);
+    options.Priority = TShowOptions::Integer(FParser, QStringLiteral("priority"), 0, 200, options.Priority);
+    if (FParser.isSet(QStringLiteral("source-name")))
+        options.SourceName = FParser.value(QStringLiteral("source-name"));
+    options.ArtNetUniverse = TShowOptions::Integer(FParser, QStringLiteral("artnet-universe"), 0, 32767, options.ArtNetUniverse);
+
+    options.Mapping.Order = static_cast<TDotMapping::TOrder>(
+        Choice(QStringLiteral("order"), {QStringLiteral("rows"), QStringLiteral("columns")}, options.Mapping.Order));
+    options.Mapping.Serpentine = FParser.isSet(QStringLiteral("serpentine"));
+    options.Mapping.Origin = static_cast<TDotMapping::TCorner>(Choice(QStringLiteral("origin"),
+        {QStringLiteral("top-left"), QStringLiteral("top-right"), QStringLiteral("bottom-left"), QStringLiteral("bottom-right")},
+        options.Mapping.Origin));
+    options.Mapping.ColorOrder = static_cast<TDotMapping::TColorOrder>(Choice(QStringLiteral("color-order"),
+        {QStringLiteral("rgb"), QStringLiteral("grb"), QStringLiteral("bgr")}, options.Mapping.ColorOrder));
+    options.Mapping.Brightness = Brightness();
+    options.FramesPerSecond = TShowOptions::Integer(FParser, QStringLiteral("fps"), 1, 1000, options.FramesPerSecond);
+
+    static_cast<TShowSettings&>(options) = TShowOptions::Read(FParser, options);
+    if (FParser.isSet(QStringLiteral("lines-file")))
+        options.LinesFile = FParser.value(QStringLiteral("lines-file"));
+
+    // Every dot's universe must exist: 170 LEDs a universe.
+    const int dots = std::max(1, options.Width / 3) * options.Rows;
+    const int universes = (dots + 169) / 170;
+    if (options.E131Universe + universes - 1 > 63999)
+        throw TOptionError(QStringLiteral("--sacn-universe: %1 universes from %2 pass the last, 63999")
+                               .arg(universes).arg(options.E131Universe));
+    if (options.ArtNetUniverse + universes - 1 > 32767)
+        throw TOptionError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, 32767")
+                               .arg(universes).arg(options.ArtNetUniverse));
+
+    // Last: resolving a name may take a while.
+    options.E131 = Receiver(QStringLiteral("sacn"), TE131Sink::DefaultPort);
+    options.ArtNet = Receiver(QStringLiteral("artnet"), TArtNetSink::Port);
+    options.Ddp = Receiver(QStringLiteral("ddp"), TDdpSink::DefaultPort);
+    if (options.Headless && options.E131.Host.isNull() && !options.Multicast && options.ArtNet.Host.isNull()
+        && options.Ddp.Host.isNull())
+        throw TOptionError(QStringLiteral("--headless needs an LED output: give --sacn, --multicast, --artnet or --ddp"));
+    return options;
+}
+
+bool TSignOptionsParser::HelpRequested() const
+{
+    return FParser.isSet(QStringLiteral("help"));
+}
+
+QString TSignOptionsParser::HelpText() const
+{
+    return FParser.helpText();
+}
+
+TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPort) const
+{
+    TLedReceiver receiver;
+    if (!FParser.isSet(Name))
+        return receiver;
+    const QString text = FParser.value(Name);
+    QString host = text;
+    receiver.Port = DefaultPort;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        if (Name == QStringLiteral("artnet"))
+            throw TOptionError(QStringLiteral("--artnet: expected a host without a port (Art-Net uses 6454), got '%1'").arg(text));
+        bool isNumber = false;
+        const int port = text.mid(colon + 1).toInt(&isNumber);
+        if (!isNumber || port < 1 || port > 65535)
+            throw TOptionError(QStringLiteral("--%1: expected HOST or HOST:PORT with a port from 1 to 65535, got '%2'").arg(Name, text));
+        receiver.Port = static_cast<quint16>(port);
+        host = text.left(colon);
+    }
+    if (host.isEmpty())
+        throw TOptionError(QStringLiteral("--%1: no host in '%2'").arg(Name, text));
+
+    if (receiver.Host.setAddress(host) && receiver.Host.protocol() == QAbstractSocket::IPv4Protocol)
+        return receiver;
+    const QHostInfo info = QHostInfo::fromName(host);
+    for (const QHostAddress& address : info.addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            receiver.Host = address;
+            return receiver;
+        }
+    }
+    const QString reason = info.error() == QHostInfo::NoError ? QStringLiteral("no IPv4 address") : info.errorString();
+    throw TOptionError(QStringLiteral("--%1: cannot resolve host '%2': %3").arg(Name, host, reason));
+}
+
+int TSignOptionsParser::Choice(const QString& Name, const QStringList& Choices, int Default) const
+{
+    if (!FParser.isSet(Name))
+        return Default;
+    const QString text = FParser.value(Name);
+    const qsizetype index = Choices.indexOf(text.toLower());
+    if (index < 0)
+        throw TOptionError(QStringLiteral("--%1: expected one of %2, got '%3'").arg(Name, Choices.join(QStringLiteral(", ")), text));
+    return static_cast<int>(index);
+}
+
+double TSignOptionsParser::Brightness() const
+{
+    if (!FParser.isSet(QStringLiteral("brightness")))
+        return 1.0;
+    const QString text = FParser.value(QStringLiteral("brightness"));
+    bool isNumber = false;
+    const double value = text.toDouble(&isNumber);
+    if (!isNumber || !(value >= 0.0 && value <= 1.0))
+        throw TOptionError(QStringLiteral("--brightness: expected a number from 0 to 1, got '%1'").arg(text));
+    return value;
+}

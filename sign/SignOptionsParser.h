@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SignOptions.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+// Turns the live sign's command line into options. Host names are resolved
+// here, so a receiver that does not exist ends the program before it starts.
+class TSignOptionsParser
+{
+public:
+    TSignOptionsParser();
+
+    // Reads the arguments, the program's name first. Throws TOptionError for
+    // a bad option, a host that does not resolve or an unreadable lines file.
+    // After --help nothing else is checked.
+    TSignOptions Parse(const QStringList& Arguments);
+    bool HelpRequested() const;
+    QString HelpText() const;
+
+private:
+    TLedReceiver Receiver(const QString& Name, quint16 DefaultPort) const;
+    int Choice(const QString& Name, const QStringList& Choices, int Default) const;
+    double Brightness() const;
+
+    QCommandLineParser FParser;
+};
