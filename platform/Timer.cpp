@@ -53,15 +53,21 @@ void TTimer::timerEvent(QTimerEvent* Event)
     }
     // Qt starts the next period from now when an event comes more than a
     // period late, which loses ticks at short intervals on a busy machine;
-    // the clock tells how many are due. A handler may stop the timer or
-    // change its interval, which starts the count anew.
+    // the clock tells how many are due. Each tick is an event of its own, so
+    // that paints and input still come between them: one that is due already
+    // follows at once. A handler may stop the timer or change its interval,
+    // which starts the count anew.
     const qint64 period = qint64(FInterval) * 1000000;
     const auto due = [&] { return FStarted.nsecsElapsed() / period; };
-    FTicksSinceStart = std::max(FTicksSinceStart, due() - MaxTicksPerEvent);
-    do {
-        ++FTicksSinceStart;
-        Tick();
-    } while (Ticking() && FTicksSinceStart < due());
+    FTicksSinceStart = std::max(FTicksSinceStart, due() - MaxTicksBehind) + 1;
+    Tick();
+    if (!Ticking() || !FTimer.isActive())
+        return;
+    const bool behind = FTicksSinceStart < due();
+    if (behind != FCatchingUp) {
+        FCatchingUp = behind;
+        FTimer.start(behind ? 0 : QtInterval(), Qt::PreciseTimer, this);
+    }
 }
 
 bool TTimer::Ticking() const
@@ -73,12 +79,17 @@ void TTimer::UpdateTimer()
 {
     FTimer.stop();
     if (Ticking()) {
-        // Qt counts milliseconds in an int; longer periods wait the longest it can.
-        const int interval = static_cast<int>(std::min<uint32_t>(FInterval, INT_MAX));
-        FTimer.start(interval, Qt::PreciseTimer, this);
+        FTimer.start(QtInterval(), Qt::PreciseTimer, this);
         FStarted.start();
         FTicksSinceStart = 0;
+        FCatchingUp = false;
     }
+}
+
+int TTimer::QtInterval() const
+{
+    // Qt counts milliseconds in an int; longer periods wait the longest it can.
+    return static_cast<int>(std::min<uint32_t>(FInterval, INT_MAX));
 }
 
 void TTimer::Tick()

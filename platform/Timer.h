@@ -11,8 +11,8 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 // A periodic timer owned by its owner. It ticks on the GUI thread while it is
 // enabled, its interval is not 0 and it has a handler. Every effective write of
 // Enabled or Interval, and every write of OnTimer, starts the period anew.
-// Ticks keep to the clock: a period the event loop was too busy to deliver is
-// delivered with the next one, up to MaxTicksPerEvent at once; a longer
+// Ticks keep to the clock: periods the event loop was too busy to deliver
+// follow at once, one event each, up to MaxTicksBehind of them; a longer
 // backlog is dropped. An exception that escapes the handler goes to the
 // application's error report and the timer keeps running.
 class TTimer : public QObject
@@ -33,8 +33,8 @@ public:
     // enabled with a non-zero interval and a handler.
     void Fire();
 
-    // The most ticks one timer event delivers when the loop has fallen behind.
-    static constexpr int MaxTicksPerEvent = 10;
+    // The most ticks delivered late when the loop has fallen behind.
+    static constexpr int MaxTicksBehind = 10;
 
 protected:
     void timerEvent(QTimerEvent* Event) override;
@@ -43,10 +43,12 @@ private:
     bool Ticking() const;
     void UpdateTimer();
     void Tick();
+    int QtInterval() const;
 
     QBasicTimer FTimer;
     QElapsedTimer FStarted;  // when the period last started
     qint64 FTicksSinceStart = 0;
+    bool FCatchingUp = false;  // the Qt timer runs at 0 ms to deliver late ticks
     bool FEnabled = true;
     uint32_t FInterval = 1000;
     TNotifyEvent FOnTimer;

@@ -410,15 +410,22 @@ void SendTimerEvent(TTimer& timer)
     QCoreApplication::sendEvent(&timer, &event);
 }
 
-TEST_F(TimerTest, ALateEventDeliversTheTicksDueAtMostTenAndDropsTheRest)
+TEST_F(TimerTest, LateTicksFollowOneAnEventAtMostTenAndTheRestAreDropped)
 {
     Handle();
     timer.SetInterval(10);
     BusyFor(200);  // 20 periods
     SendTimerEvent(timer);
-    EXPECT_EQ(ticks, TTimer::MaxTicksPerEvent);
-    SendTimerEvent(timer);
-    EXPECT_EQ(ticks, TTimer::MaxTicksPerEvent + 1) << "an event always ticks once; the backlog is gone";
+    EXPECT_EQ(ticks, 1) << "one tick an event";
+    EXPECT_EQ(SystemTimers(timer).first().interval, 0) << "the next late tick follows at once";
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks < TTimer::MaxTicksBehind && !clock.hasExpired(5000))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ticks, TTimer::MaxTicksBehind);
+    QCoreApplication::processEvents();
+    EXPECT_LE(ticks, TTimer::MaxTicksBehind + 1) << "the older backlog is dropped";
+    EXPECT_EQ(SystemTimers(timer).first().interval, 10) << "caught up, back to the period";
 }
 
 TEST_F(TimerTest, AHandlerThatStopsTheTimerEndsTheCatchUp)

@@ -50,12 +50,13 @@ def wait_for(what, timeout, attempt, interval=0.1):
         time.sleep(interval)
 
 
-def start_xvfb(work):
-    """Starts Xvfb on a free display (it picks the number and reports it when ready)."""
+def start_xvfb(work, screen="1920x1200"):
+    """Starts Xvfb with a screen of the given size on a free display (it picks
+    the number and reports it when ready)."""
     number_file = os.path.join(work, "display")
     with open(number_file, "w") as report:
         server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(report.fileno()), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(report.fileno()), "-screen", "0", screen + "x24", "-nolisten", "tcp"],
             pass_fds=(report.fileno(),), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def display_number():

@@ -62,7 +62,7 @@ def check_picture(pixel):
 
 def main(sign, screenshot):
     work = tempfile.mkdtemp(prefix='dotticker-sign-x-')
-    server, display = start_xvfb(work)
+    server, display = start_xvfb(work, f'{SCREEN[0]}x{SCREEN[1]}')
     environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=work)
     environment.pop('QT_QPA_PLATFORM', None)
     try:
