@@ -4,6 +4,8 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -26,12 +28,15 @@ void TLineLayout::SetText(const TCanvas& Canvas, const QString& Text)
             if (!characters.isAtBoundary())
                 end = characters.toNextBoundary();
         }
+        const int64_t right = int64_t{left} + Canvas.TextWidth(FText.mid(start, end - start));
+        if (right > INT_MAX)
+            break;  // the rest of the line lies past the widest column an int counts
         FPieceStarts.push_back(start);
         FPieceLefts.push_back(left);
-        left += Canvas.TextWidth(FText.mid(start, end - start));
+        left = static_cast<int>(right);
         start = end;
     } while (start < FText.size());
-    FPieceStarts.push_back(FText.size());
+    FPieceStarts.push_back(start);
     FPieceLefts.push_back(left);
 }
 
@@ -42,7 +47,7 @@ int TLineLayout::Width() const
 
 void TLineLayout::Draw(TCanvas& Canvas, int Left) const
 {
-    const int right = Left + Canvas.ClipRect().width();
+    const int64_t right = int64_t{Left} + Canvas.ClipRect().width();
     for (size_t piece = 0; piece + 1 < FPieceStarts.size(); ++piece) {
         const int pieceLeft = FPieceLefts[piece];
         const int pieceRight = FPieceLefts[piece + 1];

@@ -8,7 +8,9 @@ class TCanvas;
 // A line of text measured in pieces, so that any window of its columns can be
 // drawn without a raster as wide as the whole line. The pieces break between
 // characters (never inside one), every few hundred of them; a line shorter
-// than that is one piece, measured and drawn exactly as TCanvas does.
+// than that is one piece, measured and drawn exactly as TCanvas does. A line
+// is measured as far as its width fits in an int (2,147,483,647 pixels, years
+// of scrolling); the pieces past that are left out.
 class TLineLayout
 {
 public:

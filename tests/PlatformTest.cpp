@@ -3,6 +3,7 @@
 #include "ControlCanvas.h"
 #include "CustomPanel.h"
 #include "Font.h"
+#include "LineLayout.h"
 #include "StringList.h"
 #include "Timer.h"
 
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -185,6 +187,24 @@ TEST(Bitmap, TextIsDrawnOnAnOpaqueBoxInTheFontColour)
             ink += pixel == clRed;
         }
     EXPECT_GT(ink, 40);
+}
+
+// A line wider than the largest int is measured up to the last piece that
+// still fits, never to a wrapped or negative width.
+TEST(LineLayout, ALineWiderThanAnIntKeepsThePiecesThatFit)
+{
+    TBitmap bitmap;
+    bitmap.Canvas().Font().SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+    bitmap.Canvas().Font().SetHeight(20000);  // few characters make a wide line
+    const QString piece(1024, QChar(0x96FB));  // one piece of the layout: 1,024 × 電
+    const int pieceWidth = bitmap.Canvas().TextWidth(piece);
+    ASSERT_GT(pieceWidth, 0);
+    const int fittingPieces = INT_MAX / pieceWidth;
+
+    TLineLayout layout;
+    layout.SetText(bitmap.Canvas(), piece.repeated(fittingPieces + 2));
+
+    EXPECT_EQ(layout.Width(), fittingPieces * pieceWidth);
 }
 
 TEST(Font, PositiveHeightsGiveExactlyThatCell)
