@@ -131,7 +131,8 @@ int TDotShow::ShowFontH() const { return FShowFontH; }
 
 void TDotShow::SetShowFontH(int Value)
 {
-    if (Value == FShowFontH || Value < 1)
+    // The picture, 3 pixels a row, stays within 32,767 pixels (see the header).
+    if (Value == FShowFontH || Value < 1 || Value > 32767 / 3)
         return;
     FShowFontH = Value;
     LineFont().SetHeight(Value);

@@ -71,8 +71,11 @@ public:
     uint32_t ShowInterval() const;
     /// Sets ShowInterval.
     void SetShowInterval(uint32_t Value);
-    /// Dot rows, at least 1; default 11. A change sets the font's cell height and
+    /// Dot rows, 1 to 10,922; default 11. A change sets the font's cell height and
     /// the view's height (3 pixels a row) and repaints the board unlit at once.
+    /// The board picture can be at most 32,767 pixels high, the largest
+    /// coordinate Qt's raster engine draws correctly on every platform, so more
+    /// rows are ignored like rows below 1.
     int ShowFontH() const;
     /// Sets ShowFontH.
     void SetShowFontH(int Value);

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
+#include <climits>
 
 namespace {
 
@@ -143,6 +144,26 @@ TEST(Board, ShowFontHSetsTheFontHeightAndRepaintsUnlitDots)
     EXPECT_EQ(board.BoardPicture().Image().size(), QSize(300, 72));
     EXPECT_TRUE(TDotTickerProbe::BoardValid(board));
     ExpectAllUnlit(board);  // rebuilt at once, in the new dark colour
+}
+
+// The board picture is 3 pixels a row and at most 32,767 pixels high: more rows
+// than 10,922 are ignored like rows below 1, also where 3 × rows overflows an
+// int; the tallest picture is made.
+TEST(Board, ShowFontHIgnoresRowsTooTallForThePicture)
+{
+    TDotTicker board;
+    PaintNow(board);
+    const QImage before = Picture(board);
+    for (const int rows : {10923, 715827882, 715827883, INT_MAX}) {
+        board.SetShowFontH(rows);
+        EXPECT_EQ(board.ShowFontH(), 11) << rows;
+        EXPECT_EQ(board.height(), 33) << rows;
+    }
+    EXPECT_EQ(Picture(board), before) << "nothing repainted";
+
+    board.SetShowFontH(10922);
+    EXPECT_EQ(board.height(), 32766);
+    EXPECT_EQ(board.BoardPicture().Image().size(), QSize(300, 32766));
 }
 
 TEST(Board, WidthRule)
