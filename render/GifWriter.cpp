@@ -9,8 +9,8 @@ namespace {
 
 int WriteToFile(GifFileType* Gif, const GifByteType* Data, int Length)
 {
-    auto* file = static_cast<QSaveFile*>(Gif->UserData);
-    return static_cast<int>(file->write(reinterpret_cast<const char*>(Data), Length));
+    auto* file = static_cast<TOutputFile*>(Gif->UserData);
+    return file->Write(reinterpret_cast<const char*>(Data), Length) ? Length : 0;
 }
 
 // The show time in hundredths of a second at the end of frame Frame.
@@ -27,15 +27,14 @@ struct TColorMapDeleter
 } // namespace
 
 TGifWriter::TGifWriter(const QString& Path, QSize FrameSize, uint32_t Interval)
-    : FFile(Path)
+    : FPath(Path)
+    , FFile(Path)
     , FFrameSize(FrameSize)
     , FInterval(Interval)
 {
     if (FFrameSize.width() > 65535 || FFrameSize.height() > 65535)
         throw TRenderError(QStringLiteral("a GIF holds at most 65535 × 65535 pixels; the frames are %1 × %2")
                                .arg(FFrameSize.width()).arg(FFrameSize.height()));
-    if (!FFile.open(QIODevice::WriteOnly))
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, FFile.errorString()));
     int error = 0;
     FGif = EGifOpen(&FFile, WriteToFile, &error);
     if (!FGif)
@@ -53,7 +52,7 @@ TGifWriter::TGifWriter(const QString& Path, QSize FrameSize, uint32_t Interval)
 
 TGifWriter::~TGifWriter()
 {
-    // Without Commit the temporary file is discarded with FFile.
+    // Without Commit the temporary file goes with FFile.
     if (FGif) {
         int error = 0;
         EGifCloseFile(FGif, &error);
@@ -126,17 +125,21 @@ void TGifWriter::Commit()
     const int result = EGifCloseFile(FGif, &error);
     FGif = nullptr;
     if (result == GIF_ERROR)
-        throw TRenderError(QStringLiteral("cannot write '%1': %2")
-                               .arg(FFile.fileName(), QString::fromUtf8(GifErrorString(error))));
-    if (!FFile.commit())
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FFile.fileName(), FFile.errorString()));
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, Reason(error)));
+    FFile.Commit();
+}
+
+QString TGifWriter::Reason(int GifError) const
+{
+    // A failed write says more than the library's "failed to write".
+    return FFile.ErrorString().isEmpty() ? QString::fromUtf8(GifErrorString(GifError)) : FFile.ErrorString();
 }
 
 void TGifWriter::Check(int Result, const char* Step) const
 {
     if (Result == GIF_ERROR)
         throw TRenderError(QStringLiteral("cannot write '%1' (%2): %3")
-                               .arg(FFile.fileName(), QString::fromUtf8(Step), QString::fromUtf8(GifErrorString(FGif->Error))));
+                               .arg(FPath, QString::fromUtf8(Step), Reason(FGif->Error)));
 }
 
 void TGifWriter::WriteLoopExtension()

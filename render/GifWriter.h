@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FrameWriter.h"
+#include "OutputFile.h"
 
-#include <QSaveFile>
 #include <QSize>
 #include <cstdint>
 #include <vector>
@@ -17,7 +17,8 @@ struct GifFileType;
 class TGifWriter : public TFrameWriter
 {
 public:
-    // Opens a temporary file beside Path. Throws TRenderError when it cannot.
+    // Opens a temporary file beside Path. Throws TRenderError when it cannot,
+    // or when Path is not a file that may be replaced.
     TGifWriter(const QString& Path, QSize FrameSize, uint32_t Interval);
     ~TGifWriter() override;
 
@@ -26,9 +27,11 @@ public:
 
 private:
     void Check(int Result, const char* Step) const;
+    QString Reason(int GifError) const;
     void WriteLoopExtension();
 
-    QSaveFile FFile;
+    QString FPath;
+    TOutputFile FFile;
     GifFileType* FGif = nullptr;
     QSize FFrameSize;
     uint32_t FInterval;

@@ -4,10 +4,13 @@
 #include "OptionsParser.h"
 #include "PngFrameWriter.h"
 #include "ProgressLine.h"
+#include "RenderError.h"
 #include "ShowRenderer.h"
+#include "StopSignals.h"
 #include "Y4mWriter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -22,10 +25,25 @@ std::unique_ptr<TFrameWriter> MakeWriter(const TRenderOptions& Options, QSize Fr
     return std::make_unique<TPngFrameWriter>(Options.OutputPath);
 }
 
+void ThrowIfStopped(const TStopSignals& Signals)
+{
+    if (const int signal = Signals.Caught())
+        throw TRenderError(QStringLiteral("stopped by signal %1 (%2); the output names are as they were")
+                               .arg(signal).arg(QString::fromLocal8Bit(strsignal(signal))));
+}
+
+void DropQtMessage(QtMsgType Type, const QMessageLogContext&, const QString& Message)
+{
+    // A fatal message ends the program: that much is said, on one line.
+    if (Type == QtFatalMsg)
+        std::fprintf(stderr, "dotticker-render: Qt: %s\n", Message.simplified().toLocal8Bit().constData());
+}
+
 } // namespace
 
 int RunRenderCommand(const QStringList& Arguments)
 {
+    const TStopSignals stopSignals;
     try {
         TOptionsParser parser;
         const TRenderOptions options = parser.Parse(Arguments);
@@ -40,13 +58,20 @@ int RunRenderCommand(const QStringList& Arguments)
         renderer.Run([&](const QImage& Frame) {
             writer->Write(Frame);
             progress.Frame(++frames);
+            ThrowIfStopped(stopSignals);
         });
+        ThrowIfStopped(stopSignals);
         writer->Commit();
         return 0;
     } catch (const std::exception& error) {
         QByteArray line(error.what());
         line.replace('\n', ' ');
         std::fprintf(stderr, "dotticker-render: %s\n", line.constData());
-        return 2;
+        return stopSignals.Caught() ? 128 + stopSignals.Caught() : 2;
     }
+}
+
+void SilenceQtMessages()
+{
+    qInstallMessageHandler(DropQtMessage);
 }

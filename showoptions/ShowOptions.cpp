@@ -8,6 +8,11 @@
 
 namespace {
 
+// Bounds for a lines file, so that any file accepted shows in bounded memory:
+// 16 MiB in all, and a million characters (UTF-16 code units) a line.
+constexpr qsizetype LinesFileLimit = 16 * 1024 * 1024;
+constexpr qsizetype LineLimit = 1000000;
+
 QString ColorName(TColor Color)
 {
     return QStringLiteral("#%1").arg(ColorToQRgb(Color) & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper();
@@ -35,7 +40,7 @@ void TShowOptions::Add(QCommandLineParser& Parser, const TShowSettings& Defaults
         : QStringLiteral("Runs through the lines, 1 to 1000 (default %1).").arg(Defaults.Loops);
     Parser.addOptions({
         {QStringLiteral("line"), QStringLiteral("A line to show; repeat for more lines."), QStringLiteral("text")},
-        {QStringLiteral("lines-file"), QStringLiteral("UTF-8 text file with one line to show per line."), QStringLiteral("path")},
+        {QStringLiteral("lines-file"), QStringLiteral("UTF-8 text file with one line to show per line; at most 16 MiB, and 1,000,000 characters a line."), QStringLiteral("path")},
         {QStringLiteral("rows"), QStringLiteral("Dot rows, 1 to 100 (default %1).").arg(Defaults.Rows), QStringLiteral("n")},
         {QStringLiteral("width"), QStringLiteral("Board width in pixels, 1 to 3000, rounded down to whole dots of 3 pixels (default %1).").arg(Defaults.Width), QStringLiteral("pixels")},
         {QStringLiteral("interval"), QStringLiteral("Milliseconds per tick, 10 to 655350 (default %1).").arg(Defaults.Interval), QStringLiteral("ms")},
@@ -66,8 +71,20 @@ QStringList TShowOptions::ReadLinesFile(const QString& Path)
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         throw TOptionError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
+    // Read no further than the limit: the file may be a device that never ends.
+    QByteArray data;
+    while (data.size() <= LinesFileLimit) {
+        const QByteArray chunk = file.read(LinesFileLimit + 1 - data.size());
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw TOptionError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
+    if (data.size() > LinesFileLimit)
+        throw TOptionError(QStringLiteral("lines file '%1' is larger than 16 MiB").arg(Path));
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(file.readAll());
+    QString text = decoder(data);
     if (decoder.hasError())
         throw TOptionError(QStringLiteral("lines file '%1' is not UTF-8 text").arg(Path));
 
@@ -77,9 +94,14 @@ QStringList TShowOptions::ReadLinesFile(const QString& Path)
     if (text.isEmpty())
         throw TOptionError(QStringLiteral("lines file '%1' holds no lines").arg(Path));
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& line : lines)
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        QString& line = lines[index];
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        if (line.size() > LineLimit)
+            throw TOptionError(QStringLiteral("lines file '%1': line %2 is longer than 1,000,000 characters")
+                                   .arg(Path).arg(index + 1));
+    }
     return lines;
 }
 

@@ -18,7 +18,9 @@ public:
     static TShowSettings Read(const QCommandLineParser& Parser, const TShowSettings& Defaults);
 
     // The lines of a UTF-8 text file: one per text line, a final line break
-    // adds none, a byte order mark and carriage returns are dropped.
+    // adds none, a byte order mark and carriage returns are dropped. A file
+    // larger than 16 MiB (read no further) or with a line longer than
+    // 1,000,000 characters is an error.
     static QStringList ReadLinesFile(const QString& Path);
 
     // The value of a whole-number option, Default when it is not given.

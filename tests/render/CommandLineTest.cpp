@@ -29,6 +29,10 @@ TEST_P(BadCommand, FailsWithOneLineAndNoFile)
     ASSERT_TRUE(latin1.open(QIODevice::WriteOnly));
     latin1.write("caf\xe9\n");
     latin1.close();
+    QFile longLine(inputDir.filePath(QStringLiteral("long-line.txt")));
+    ASSERT_TRUE(longLine.open(QIODevice::WriteOnly));
+    longLine.write("short\n" + QByteArray(1000001, 'A') + "\n");
+    longLine.close();
 
     QStringList arguments;
     for (const QString& argument : command.Arguments) {
@@ -64,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Renderer, BadCommand, testing::Values(
     TBadCommand{"ShortColour", {"--line", "A", "--back", "#FFF", "-o", "OUT/a.gif"}, "--back"},
     TBadCommand{"MissingLinesFile", {"--lines-file", "IN/none.txt", "-o", "OUT/a.gif"}, "cannot read lines file"},
     TBadCommand{"LinesFileNotUtf8", {"--lines-file", "IN/latin1.txt", "-o", "OUT/a.gif"}, "is not UTF-8 text"},
+    TBadCommand{"EndlessLinesFile", {"--lines-file", "/dev/zero", "-o", "OUT/a.gif"}, "is larger than 16 MiB"},
+    TBadCommand{"LineTooLong", {"--lines-file", "IN/long-line.txt", "-o", "OUT/a.gif"},
+                "line 2 is longer than 1,000,000 characters"},
     TBadCommand{"GifInMissingDirectory", {"--line", "A", "-o", "OUT/missing/a.gif"}, "cannot write"},
     TBadCommand{"PngInMissingDirectory", {"--line", "A", "-o", "OUT/missing/a.png"}, "cannot write"}));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <string>
 #include <vector>
 
 // What one run of the renderer program left.
@@ -18,7 +20,6 @@ struct TProgramRun
     QString Errors;
 };
 
-// Runs dotticker-render with Arguments, without a screen.
 // The file at Path, holding Contents, as an earlier render would leave it.
 inline bool WriteFile(const QString& Path, const QByteArray& Contents)
 {
@@ -33,16 +34,23 @@ inline QByteArray ReadFile(const QString& Path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline TProgramRun RunRenderProgram(const QStringList& Arguments)
+// The environment the renderer runs in: no screen, and a runtime directory,
+// since Qt warns on stderr when it is unset.
+inline QProcessEnvironment RenderEnvironment()
 {
-    // Qt warns on stderr when the runtime directory is unset; give it one so
-    // that stderr holds only what the program says.
     static const QTemporaryDir runtimeDir;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    return environment;
+}
+
+// Runs dotticker-render with Arguments and waits for it to end.
+inline TProgramRun RunRenderProgram(const QStringList& Arguments,
+                                    const QProcessEnvironment& Environment = RenderEnvironment())
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(Environment);
     process.start(QStringLiteral(RENDER_PROGRAM), Arguments);
     process.waitForFinished(120000);
     TProgramRun run;
@@ -50,6 +58,31 @@ inline TProgramRun RunRenderProgram(const QStringList& Arguments)
     run.Output = QString::fromUtf8(process.readAllStandardOutput());
     run.Errors = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// Every entry of Directory, hidden ones too, one per line with what it holds:
+// a file's size and checksum, or its kind for anything else.
+inline std::string DirectoryListing(const QString& Directory)
+{
+    QString listing;
+    const QFileInfoList entries = QDir(Directory).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        listing += entry.fileName() + QStringLiteral(": ");
+        if (entry.isSymLink()) {
+            listing += QStringLiteral("link to ") + entry.symLinkTarget();
+        } else if (entry.isDir()) {
+            listing += QStringLiteral("directory");
+        } else if (entry.isFile()) {
+            const QByteArray contents = ReadFile(entry.filePath());
+            listing += QStringLiteral("%1 bytes, MD5 %2").arg(contents.size()).arg(QString::fromLatin1(
+                QCryptographicHash::hash(contents, QCryptographicHash::Md5).toHex()));
+        } else {
+            listing += QStringLiteral("special file");
+        }
+        listing += QLatin1Char('\n');
+    }
+    return listing.toStdString();
 }
 
 // The numbered PNG frames the program wrote for the output name Directory/Stem.png.
