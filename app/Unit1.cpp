@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "Font.h"
 #include "JpegDecoder.h"
+#include "Memo.h"
 #include "RadioButtonStyle.h"
 #include "StringList.h"
 
@@ -304,7 +305,7 @@ void TForm1::CreateControls(QWidget* Client, const QByteArray& Picture)
     RadioButton3 = NewRadioButton(GroupBox2, "RadioButton3", 24, QStringLiteral("１Loop"), false, FRadioButtonStyle);
     RadioButton4 = NewRadioButton(GroupBox2, "RadioButton4", 40, QStringLiteral("永久Loop"), true, FRadioButtonStyle);
 
-    Memo1 = new QPlainTextEdit(Client);
+    Memo1 = new TMemo(Client);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(8, 200, 353, 169);
     Memo1->setPlainText(QStringLiteral("ぴかぴか\n電光掲示板\nTEST"));
