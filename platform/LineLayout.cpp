@@ -4,12 +4,14 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace {
 
 constexpr int PieceLength = 1024;  // characters
+// The widest line measured, in pixels: 2^30, over twelve days of scrolling at
+// a column a millisecond, leaves room to add a window's width to any column.
+constexpr int64_t WidthLimit = int64_t{1} << 30;
 
 } // namespace
 
@@ -29,8 +31,8 @@ void TLineLayout::SetText(const TCanvas& Canvas, const QString& Text)
                 end = characters.toNextBoundary();
         }
         const int64_t right = int64_t{left} + Canvas.TextWidth(FText.mid(start, end - start));
-        if (right > INT_MAX)
-            break;  // the rest of the line lies past the widest column an int counts
+        if (right > WidthLimit)
+            break;  // the rest of the line would never scroll in
         FPieceStarts.push_back(start);
         FPieceLefts.push_back(left);
         left = static_cast<int>(right);

@@ -9,8 +9,8 @@ class TCanvas;
 // drawn without a raster as wide as the whole line. The pieces break between
 // characters (never inside one), every few hundred of them; a line shorter
 // than that is one piece, measured and drawn exactly as TCanvas does. A line
-// is measured as far as its width fits in an int (2,147,483,647 pixels, years
-// of scrolling); the pieces past that are left out.
+// is measured up to 2^30 pixels (1,073,741,824), so that its columns stay far
+// from overflowing an int; the pieces past that are left out.
 class TLineLayout
 {
 public:

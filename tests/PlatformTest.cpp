@@ -189,8 +189,8 @@ TEST(Bitmap, TextIsDrawnOnAnOpaqueBoxInTheFontColour)
     EXPECT_GT(ink, 40);
 }
 
-// A line wider than the largest int is measured up to the last piece that
-// still fits, never to a wrapped or negative width.
+// A line wider than the largest int is measured up to the last piece within
+// 2^30 pixels, never to a wrapped or negative width.
 TEST(LineLayout, ALineWiderThanAnIntKeepsThePiecesThatFit)
 {
     TBitmap bitmap;
@@ -199,12 +199,11 @@ TEST(LineLayout, ALineWiderThanAnIntKeepsThePiecesThatFit)
     const QString piece(1024, QChar(0x96FB));  // one piece of the layout: 1,024 × 電
     const int pieceWidth = bitmap.Canvas().TextWidth(piece);
     ASSERT_GT(pieceWidth, 0);
-    const int fittingPieces = INT_MAX / pieceWidth;
 
     TLineLayout layout;
-    layout.SetText(bitmap.Canvas(), piece.repeated(fittingPieces + 2));
+    layout.SetText(bitmap.Canvas(), piece.repeated(INT_MAX / pieceWidth + 2));
 
-    EXPECT_EQ(layout.Width(), fittingPieces * pieceWidth);
+    EXPECT_EQ(layout.Width(), (1 << 30) / pieceWidth * pieceWidth);
 }
 
 TEST(Font, PositiveHeightsGiveExactlyThatCell)
