@@ -9,6 +9,7 @@
 #include "StopSignals.h"
 #include "Y4mWriter.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -49,6 +50,9 @@ int RunRenderCommand(const QStringList& Arguments)
         const TRenderOptions options = parser.Parse(Arguments);
         if (parser.HelpRequested()) {
             std::fputs(parser.HelpText().toLocal8Bit().constData(), stdout);
+            if (std::fflush(stdout) != 0)
+                throw TRenderError(QStringLiteral("cannot write the help text: %1")
+                                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
             return 0;
         }
         TShowRenderer renderer(options);

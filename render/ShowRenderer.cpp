@@ -1,7 +1,10 @@
 #include "ShowRenderer.h"
 
+#include "RenderError.h"
 #include "ShowSetup.h"
 #include "Timer.h"
+
+#include <limits>
 
 TShowRenderer::TShowRenderer(const TRenderOptions& Options)
     : FLoops(FBoard, Options.Loops)
@@ -26,6 +29,8 @@ int TShowRenderer::Run(const std::function<void(const QImage& Frame)>& Sink)
         // The tick after the drain stops the show and draws nothing.
         if (!FBoard.ShowActive())
             break;
+        if (frames == std::numeric_limits<int>::max())
+            throw TRenderError(QStringLiteral("the show runs past %1 frames; limit it with --frames").arg(frames));
         Sink(Frame());
         ++frames;
     }

@@ -147,4 +147,18 @@ TEST(Renderer, StderrHoldsOnlyTheRenderersOwnLine)
     EXPECT_EQ(succeeded.Errors, QString());
 }
 
+// The help text on a full device is an error, not a silent success.
+TEST(Renderer, HelpOntoAFullDeviceFails)
+{
+    QProcess process;
+    process.setProcessEnvironment(RenderEnvironment());
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(RENDER_PROGRAM), {"--help"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+
+    EXPECT_EQ(process.exitCode(), 2);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(errors, QStringLiteral("dotticker-render: cannot write the help text: No space left on device\n"));
+}
+
 } // namespace
