@@ -28,8 +28,11 @@ protected:
             GTEST_SKIP() << "a small disk of its own needs a private mount namespace, which needs root: "
                          << std::strerror(errno);
         ASSERT_EQ(mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
-        ASSERT_EQ(mount("tmpfs", FDisk.path().toLocal8Bit().constData(), "tmpfs", 0, "size=256k"), 0)
-            << std::strerror(errno);
+        if (mount("tmpfs", FDisk.path().toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0) {
+            if (errno == EPERM || errno == EACCES)
+                GTEST_SKIP() << "this system does not let the test mount a tmpfs: " << std::strerror(errno);
+            FAIL() << "cannot mount a tmpfs: " << std::strerror(errno);
+        }
         FMounted = true;
     }
 
