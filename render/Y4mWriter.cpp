@@ -7,25 +7,18 @@
 
 TY4mWriter::TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval)
     : FPath(Path)
-    , FFile(Path)
     , FFrameSize(FrameSize)
-    , FPlanes(3 * FrameSize.width() * FrameSize.height(), Qt::Uninitialized)
+    , FPlanes(qsizetype{3} * FrameSize.width() * FrameSize.height(), Qt::Uninitialized)
 {
-    bool opened = false;
-    if (Path == QStringLiteral("-")) {
-        FOutput = &FStandardOutput;
-        opened = FStandardOutput.open(stdout, QIODevice::WriteOnly);
-    } else {
-        FOutput = &FFile;
-        opened = FFile.open(QIODevice::WriteOnly);
-    }
-    if (!opened)
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, FOutput->errorString()));
+    if (Path != QStringLiteral("-"))
+        FFile = std::make_unique<TOutputFile>(Path);
+    else if (!FStandardOutput.open(stdout, QIODevice::WriteOnly))
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, FStandardOutput.errorString()));
     const uint32_t common = std::gcd(1000u, Interval);
     const QByteArray header = QStringLiteral("YUV4MPEG2 W%1 H%2 F%3:%4 Ip A1:1 C444 XCOLORRANGE=LIMITED\n")
                                   .arg(FrameSize.width()).arg(FrameSize.height())
                                   .arg(1000 / common).arg(Interval / common).toLatin1();
-    Check(FOutput->write(header) == header.size());
+    Put(header.constData(), header.size());
 }
 
 void TY4mWriter::Write(const QImage& Frame)
@@ -47,16 +40,22 @@ void TY4mWriter::Write(const QImage& Frame)
             *cr = static_cast<uchar>(((112 * red - 94 * green - 18 * blue + 128) >> 8) + 128);
         }
     }
-    Check(FOutput->write("FRAME\n", 6) == 6 && FOutput->write(FPlanes) == FPlanes.size());
+    Put("FRAME\n", 6);
+    Put(FPlanes.constData(), FPlanes.size());
 }
 
 void TY4mWriter::Commit()
 {
-    Check(FOutput == &FFile ? FFile.commit() : FStandardOutput.flush());
+    if (FFile)
+        FFile->Commit();
+    else if (!FStandardOutput.flush())
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, FStandardOutput.errorString()));
 }
 
-void TY4mWriter::Check(bool Written)
+void TY4mWriter::Put(const char* Data, qint64 Size)
 {
-    if (!Written)
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, FOutput->errorString()));
+    if (FFile ? FFile->Write(Data, Size) : FStandardOutput.write(Data, Size) == Size)
+        return;
+    throw TRenderError(QStringLiteral("cannot write '%1': %2")
+                           .arg(FPath, FFile ? FFile->ErrorString() : FStandardOutput.errorString()));
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "FrameWriter.h"
+#include "OutputFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSize>
 #include <cstdint>
+#include <memory>
 
 // Writes frames as a YUV4MPEG2 stream, the raw video that ffmpeg and other
 // encoders read: a header with the size and the show's frame rate (1000 ÷
@@ -16,19 +17,19 @@ class TY4mWriter : public TFrameWriter
 {
 public:
     // Path "-" writes to standard output; any other path is written to a
-    // temporary file beside it. Throws TRenderError when it cannot be opened.
+    // temporary file beside it (a FIFO or a device is refused: stream through
+    // "-" instead). Throws TRenderError when it cannot be opened.
     TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval);
 
     void Write(const QImage& Frame) override;
     void Commit() override;
 
 private:
-    void Check(bool Written);
+    void Put(const char* Data, qint64 Size);
 
     QString FPath;
-    QSaveFile FFile;
+    std::unique_ptr<TOutputFile> FFile;  // none for standard output
     QFile FStandardOutput;
-    QIODevice* FOutput;  // one of the two above
     QSize FFrameSize;
     QByteArray FPlanes;
 };

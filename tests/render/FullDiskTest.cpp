@@ -62,7 +62,7 @@ protected:
 TEST_P(FullDisk, FailsAndLeavesTheEarlierOutput)
 {
     const TFullDisk& disk = GetParam();
-    for (const char* earlier : {"show.gif", "show-0001.png", "show-0002.png", "show-0003.png"})
+    for (const char* earlier : {"show.gif", "show.y4m", "show-0001.png", "show-0002.png", "show-0003.png"})
         ASSERT_TRUE(WriteFile(FDisk.filePath(earlier), QByteArray("earlier ") + earlier));
     Fill(disk.FreeBytes);
     const auto before = DirectoryListing(FDisk.path());
@@ -77,11 +77,14 @@ TEST_P(FullDisk, FailsAndLeavesTheEarlierOutput)
 }
 
 // Each PNG frame takes a page of the disk: 8 KiB hold two of them, so the
-// third fails. Every GIF of this show is larger than 8 KiB.
+// third fails. Every GIF of this show is larger than 8 KiB, and so is one
+// frame of the video stream.
 INSTANTIATE_TEST_SUITE_P(Renderer, FullDisk, testing::Values(
     TFullDisk{"GifOnAFullDisk", "show.gif", 0},
     TFullDisk{"GifOutgrowsTheRoomLeft", "show.gif", 8192},
     TFullDisk{"PngOnAFullDisk", "show.png", 0},
-    TFullDisk{"PngOutgrowsTheRoomLeft", "show.png", 8192}));
+    TFullDisk{"PngOutgrowsTheRoomLeft", "show.png", 8192},
+    TFullDisk{"Y4mOnAFullDisk", "show.y4m", 0},
+    TFullDisk{"Y4mOutgrowsTheRoomLeft", "show.y4m", 8192}));
 
 } // namespace

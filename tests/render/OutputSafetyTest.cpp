@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Renderer, SpecialOutput, testing::Values(
     TSpecialOutput{"GifThroughALinkToADevice", "show.gif", "show.gif", TTarget::LinkToDevice},
     TSpecialOutput{"GifOverADirectory", "show.gif", "show.gif", TTarget::Directory},
     TSpecialOutput{"FrameIntoAFifo", "show.png", "show-0001.png", TTarget::Fifo},
-    TSpecialOutput{"FrameThroughALinkToADevice", "show.png", "show-0002.png", TTarget::LinkToDevice}));
+    TSpecialOutput{"FrameThroughALinkToADevice", "show.png", "show-0002.png", TTarget::LinkToDevice},
+    TSpecialOutput{"VideoIntoAFifo", "show.y4m", "show.y4m", TTarget::Fifo}));
 
 struct TStop
 {
@@ -96,7 +97,7 @@ TEST_P(StopSignal, LeavesTheDirectoryAsItWas)
 {
     const TStop& stop = GetParam();
     QTemporaryDir dir;
-    for (const char* earlier : {"show.gif", "show-0001.png", "show-0002.png"})
+    for (const char* earlier : {"show.gif", "show.y4m", "show-0001.png", "show-0002.png"})
         ASSERT_TRUE(WriteFile(dir.filePath(earlier), QByteArray("earlier ") + earlier));
     const auto before = DirectoryListing(dir.path());
 
@@ -110,7 +111,7 @@ TEST_P(StopSignal, LeavesTheDirectoryAsItWas)
     const auto entries = [&] {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
     };
-    while (entries() == 3 && process.state() == QProcess::Running
+    while (entries() == 4 && process.state() == QProcess::Running
            && !deadline.hasExpired())
         QThread::msleep(5);
     ASSERT_EQ(process.state(), QProcess::Running) << "the render ended before it was stopped";
@@ -128,7 +129,8 @@ TEST_P(StopSignal, LeavesTheDirectoryAsItWas)
 INSTANTIATE_TEST_SUITE_P(Renderer, StopSignal, testing::Values(
     TStop{"InterruptedPng", SIGINT, "show.png"},
     TStop{"TerminatedPng", SIGTERM, "show.png"},
-    TStop{"InterruptedGif", SIGINT, "show.gif"}));
+    TStop{"InterruptedGif", SIGINT, "show.gif"},
+    TStop{"TerminatedVideo", SIGTERM, "show.y4m"}));
 
 // Whatever Qt prints (here its warning about an unset runtime directory),
 // stderr holds the renderer's one line, or nothing after a good run.
