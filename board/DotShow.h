@@ -132,7 +132,7 @@ public:
     int currentLine() const;
     /// Sets ShowIndex.
     void setCurrentLine(int index);
-    /// ShowFontH.
+    /// ShowFontH: dot rows, 1 to 10,922.
     int rows() const;
     /// Sets ShowFontH.
     void setRows(int rows);

@@ -89,7 +89,7 @@ public Q_SLOTS:
     void setCurrentLine(int index);
     /// Sets interval; values below 1 are ignored.
     void setInterval(int milliseconds);
-    /// Sets rows, at least 1; repaints the board unlit at once.
+    /// Sets rows, 1 to 10,922 (see ShowFontH()); repaints the board unlit at once.
     void setRows(int rows);
     /// Sets looping.
     void setLooping(bool looping);

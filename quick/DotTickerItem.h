@@ -29,7 +29,7 @@ class DotTickerItem : public QQuickItem, public TDotShow
     Q_PROPERTY(int currentLine READ currentLine WRITE setCurrentLine NOTIFY currentLineChanged)
     /// Milliseconds per dot column, at least 1; default 100.
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
-    /// Number of dot rows, at least 1; default 11.
+    /// Number of dot rows, 1 to 10,922; default 11.
     Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
     /// Whether the show starts again after the last line; default true.
     Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY loopingChanged)
