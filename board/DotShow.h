@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotShowExport.h"
 #include "Bitmap.h"
 #include "Color.h"
 #include "Font.h"
@@ -31,7 +32,7 @@ enum class TShowProperty { LitColor, UnlitColor, GapColor, Lines, CurrentLine, I
 /// A view (the widget TDotTicker, the Qt Quick item DotTicker) derives from the
 /// show, sizes the board picture and presents it, and turns what the show tells
 /// it into Qt signals.
-class TDotShow
+class DOTSHOW_EXPORT TDotShow
 {
 public:
     /// \name The classic interface

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotTickerExport.h"
 #include "CustomPanel.h"
 #include "DotShow.h"
 
@@ -24,7 +25,7 @@
 /// call the board back; the change takes effect at once. The `xChanged()`
 /// signals are emitted at the moment the value changes, before the event that
 /// follows from it.
-class TDotTicker : public TCustomPanel, public TDotShow
+class DOTTICKER_EXPORT TDotTicker : public TCustomPanel, public TDotShow
 {
     Q_OBJECT
     /// Colour of lit dots; see litColor().

@@ -1,30 +1,57 @@
-# What `cmake --install` puts under the prefix: the board's libraries with the
-# platform layer beneath them, the LED network output, all their headers, the
-# renderer and the live sign, and a CMake package. find_package(DotTicker) in
-# another project gives DotTicker::dotticker and DotTicker::dotnetwork.
+# What `cmake --install` puts under the prefix, in two components:
+# - Runtime: the shared libraries of the board, its platform layer and the
+#   LED network output (in a shared build), the renderer and the live sign;
+# - Development: the headers in include/DotTicker/, the static libraries or the
+#   shared libraries' links, a CMake package, a pkg-config file and the Qt
+#   Designer plugin, in Qt's plugin directory under the prefix.
+# find_package(DotTicker) in another project gives DotTicker::dotticker and
+# DotTicker::dotnetwork; pkg-config --cflags --libs dotticker (dotnetwork)
+# gives the same to other build systems.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(DOTTICKER_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/DotTicker)
 set(DOTTICKER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/DotTicker)
+set(DOTTICKER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(DOTTICKER_DESIGNER_DIR ${QT6_INSTALL_PLUGINS}/designer)
+
+# Under a prefix outside the system's library directories, the renderer and the
+# plugin find the shared libraries through a path relative to themselves.
+if(BUILD_SHARED_LIBS AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    file(RELATIVE_PATH from_bin /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+    file(RELATIVE_PATH from_designer /${DOTTICKER_DESIGNER_DIR} /${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(dotticker-render PROPERTIES INSTALL_RPATH "$ORIGIN/${from_bin}")
+    set_target_properties(dottickerplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_designer}")
+endif()
 
 install(TARGETS dotplatform dotwidgets dotshow dotticker dotnetwork EXPORT DotTickerTargets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-    INCLUDES DESTINATION ${DOTTICKER_INCLUDE_DIR})
-install(TARGETS dotticker-render dotticker-sign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS dotticker-render dotticker-sign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+install(TARGETS dottickerplugin LIBRARY DESTINATION ${DOTTICKER_DESIGNER_DIR} COMPONENT Development)
 
-# The board's header includes the platform's, so all sets go into one directory.
+# Consumers include <DotTicker/DotTicker.h>; the headers include each other by
+# their plain names, which resolve inside include/DotTicker/.
 foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
     get_target_property(sources ${library} SOURCES)
     get_target_property(directory ${library} SOURCE_DIR)
     list(FILTER sources INCLUDE REGEX "\\.h$")
     list(TRANSFORM sources PREPEND ${directory}/)
-    install(FILES ${sources} DESTINATION ${DOTTICKER_INCLUDE_DIR})
+    install(FILES ${sources} DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development)
 endforeach()
+install(FILES
+    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotPlatformExport.h
+    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotWidgetsExport.h
+    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotShowExport.h
+    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerExport.h
+    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerVersion.h
+    DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development)
 
 install(EXPORT DotTickerTargets
     NAMESPACE DotTicker::
-    DESTINATION ${DOTTICKER_PACKAGE_DIR})
+    DESTINATION ${DOTTICKER_PACKAGE_DIR}
+    COMPONENT Development)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/DotTickerConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/DotTickerConfig.cmake
     INSTALL_DESTINATION ${DOTTICKER_PACKAGE_DIR})
@@ -33,4 +60,21 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/DotTickerConfigVers
 install(FILES
     ${CMAKE_CURRENT_BINARY_DIR}/DotTickerConfig.cmake
     ${CMAKE_CURRENT_BINARY_DIR}/DotTickerConfigVersion.cmake
-    DESTINATION ${DOTTICKER_PACKAGE_DIR})
+    DESTINATION ${DOTTICKER_PACKAGE_DIR}
+    COMPONENT Development)
+
+# The pkg-config file finds the prefix from its own place, so the package works
+# wherever the prefix is unpacked. A static build's consumers link Qt's
+# libraries themselves and see the headers' static definitions.
+file(RELATIVE_PATH DOTTICKER_PKGCONFIG_PREFIX /${DOTTICKER_PKGCONFIG_DIR} /)
+string(REGEX REPLACE "/$" "" DOTTICKER_PKGCONFIG_PREFIX ${DOTTICKER_PKGCONFIG_PREFIX})
+if(BUILD_SHARED_LIBS)
+    set(DOTTICKER_PKGCONFIG_CFLAGS "")
+else()
+    set(DOTTICKER_PKGCONFIG_CFLAGS
+        " -DDOTPLATFORM_STATIC_DEFINE -DDOTWIDGETS_STATIC_DEFINE -DDOTSHOW_STATIC_DEFINE -DDOTTICKER_STATIC_DEFINE")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/dotticker.pc.in ${CMAKE_CURRENT_BINARY_DIR}/dotticker.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dotticker.pc
+    DESTINATION ${DOTTICKER_PKGCONFIG_DIR}
+    COMPONENT Development)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotPlatformExport.h"
 #include "Canvas.h"
 #include "DevicePicture.h"
 
@@ -10,7 +11,7 @@
 // the pixels inside both extents, anchored at the top-left, and fills new ones
 // with the canvas's brush colour. While either size is 0 it holds no pixels but
 // reports the sizes set.
-class TBitmap
+class DOTPLATFORM_EXPORT TBitmap
 {
 public:
     TBitmap();

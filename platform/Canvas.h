@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotPlatformExport.h"
 #include "Color.h"
 #include "Font.h"
 
@@ -10,7 +11,7 @@ class TBitmap;
 
 // The drawing surface of a TBitmap: brush, font, fills, single pixels, text
 // and copies of rasters. It starts with a solid white brush.
-class TCanvas
+class DOTPLATFORM_EXPORT TCanvas
 {
 public:
     explicit TCanvas(TBitmap& Bitmap);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotPlatformExport.h"
+
 #include <QRgb>
 #include <cstdint>
 
@@ -25,7 +27,7 @@ constexpr TColor clWindowText = 0xFF000008;
 constexpr TColor clBtnFace    = 0xFF00000F;
 
 // The RGB value of a colour now: system colours follow the application palette.
-TColor ColorToRGB(TColor Color);
+DOTPLATFORM_EXPORT TColor ColorToRGB(TColor Color);
 
 // Conversions between $00BBGGRR and Qt's opaque 0xFFRRGGBB. Inline: every
 // pixel written or read goes through them.

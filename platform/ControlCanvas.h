@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotWidgetsExport.h"
+
 #include <QPoint>
 
 class QPainter;
@@ -10,7 +12,7 @@ class TBitmap;
 // draws with the request's painter; outside one, a drawing is a synchronous
 // repaint of the client area whose paint event only copies the raster, so it
 // is on the screen when Draw returns (a hidden control shows nothing).
-class TControlCanvas
+class DOTWIDGETS_EXPORT TControlCanvas
 {
 public:
     explicit TControlCanvas(QWidget& Control);

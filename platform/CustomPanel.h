@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotWidgetsExport.h"
 #include "ControlCanvas.h"
 #include "Font.h"
 
@@ -11,7 +12,7 @@ enum TBorderStyle { bsNone, bsSingle };
 // 185 × 41 pixels, borderless, with its parent's font. bsSingle gives it a
 // sunken edge two pixels wide that makes the client area 4 pixels smaller in
 // each direction.
-class TCustomPanel : public QWidget
+class DOTWIDGETS_EXPORT TCustomPanel : public QWidget
 {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotPlatformExport.h"
 #include "Color.h"
 
 #include <QFont>
@@ -17,7 +18,7 @@ constexpr int SHIFTJIS_CHARSET = 128;
 // A font as the board describes it. Height counts pixels: a positive height is
 // the whole character cell (ascent plus descent), a negative one the character
 // height without internal leading.
-class TFont
+class DOTPLATFORM_EXPORT TFont
 {
 public:
     QString Name() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotPlatformExport.h"
+
 #include <QString>
 #include <vector>
 
@@ -11,7 +13,7 @@ class TCanvas;
 // than that is one piece, measured and drawn exactly as TCanvas does. A line
 // is measured up to 2^30 pixels (1,073,741,824), so that its columns stay far
 // from overflowing an int; the pieces past that are left out.
-class TLineLayout
+class DOTPLATFORM_EXPORT TLineLayout
 {
 public:
     // Measures Text in the font of Canvas.

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "DotPlatformExport.h"
 #include "Strings.h"
 
 #include <QStringList>
 #include <functional>
 
 // An unsorted list of lines held in memory.
-class TStringList : public TStrings
+class DOTPLATFORM_EXPORT TStringList : public TStrings
 {
 public:
     TStringList() = default;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "DotPlatformExport.h"
+
 #include <QString>
 
 // An ordered list of lines. Index errors throw std::out_of_range.
-class TStrings
+class DOTPLATFORM_EXPORT TStrings
 {
 public:
     virtual ~TStrings() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotPlatformExport.h"
+
 #include <QBasicTimer>
 #include <QElapsedTimer>
 #include <QObject>
@@ -15,7 +17,7 @@ using TNotifyEvent = std::function<void(QObject* Sender)>;
 // follow at once, one event each, up to MaxTicksBehind of them; a longer
 // backlog is dropped. An exception that escapes the handler goes to the
 // application's error report and the timer keeps running.
-class TTimer : public QObject
+class DOTPLATFORM_EXPORT TTimer : public QObject
 {
     Q_OBJECT
 

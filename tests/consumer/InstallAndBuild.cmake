@@ -1,5 +1,5 @@
-# Installs a build of this repository into a fresh prefix, then configures,
-# builds and runs the consumer project against that prefix only.
+# Installs a build of this repository into a fresh prefix, then builds and runs
+# the consumer project against that prefix only, with CMake and with pkg-config.
 # cmake -DBUILD_DIR=… -DPREFIX=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -P InstallAndBuild.cmake
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
@@ -7,12 +7,8 @@ function(run)
         message(FATAL_ERROR "failed (${result}): ${ARGN}")
     endif()
 endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/BuildConsumers.cmake)
 
 file(REMOVE_RECURSE ${PREFIX})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX})
-run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${PREFIX}/b
-    -DCMAKE_PREFIX_PATH=${PREFIX}
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-run(${CMAKE_COMMAND} --build ${PREFIX}/b)
-run(${PREFIX}/b/consumer)
+build_consumers(${PREFIX} ${PREFIX}/b)

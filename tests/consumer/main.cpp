@@ -1,7 +1,8 @@
-#include <DotMapping.h>
-#include <DotTicker.h>
-#include <StringList.h>
-#include <Timer.h>
+#include <DotTicker/DotMapping.h>
+#include <DotTicker/DotTicker.h>
+#include <DotTicker/DotTickerVersion.h>
+#include <DotTicker/StringList.h>
+#include <DotTicker/Timer.h>
 
 #include <QApplication>
 #include <cstdio>
@@ -44,6 +45,6 @@ int main(int argc, char** argv)
                      linesLoaded, lit, litLed, stoppedByItself, ticks);
         return 1;
     }
-    std::printf("consumer: one line, %d ticks, stopped by itself\n", ticks);
+    std::printf("consumer: DotTicker %s, one line, %d ticks, stopped by itself\n", DOTTICKER_VERSION_STRING, ticks);
     return 0;
 }

@@ -1,0 +1,37 @@
+# One of the two installed libraries, the board and its platform layer, set up
+# for a shared build as for a static one:
+# - only what the headers mark with the library's export macro is visible
+#   outside a shared library, which carries a SONAME of the major version;
+# - its export header is generated into the build tree's include/DotTicker/,
+#   beside one forwarding header per public header, so that code in the tree
+#   includes <DotTicker/DotTicker.h> exactly as an installed consumer does.
+include(GenerateExportHeader)
+
+set(DOTTICKER_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/DotTickerVersion.h.in
+    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerVersion.h @ONLY)
+
+function(dotticker_library target export_header)
+    set(generated ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker)
+    set_target_properties(${target} PROPERTIES
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+    generate_export_header(${target} EXPORT_FILE_NAME ${generated}/${export_header})
+    if(NOT BUILD_SHARED_LIBS)
+        string(TOUPPER ${target}_STATIC_DEFINE static_define)
+        target_compile_definitions(${target} PUBLIC ${static_define})
+    endif()
+    target_include_directories(${target} PUBLIC
+        $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+        $<BUILD_INTERFACE:${generated}>
+        $<BUILD_INTERFACE:${DOTTICKER_GENERATED_INCLUDE_DIR}>)
+
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.h$")
+    foreach(header IN LISTS sources)
+        file(CONFIGURE OUTPUT ${generated}/${header}
+            CONTENT "#include \"${CMAKE_CURRENT_SOURCE_DIR}/${header}\"\n")
+    endforeach()
+endfunction()

@@ -1,0 +1,28 @@
+# `cpack -G DEB` in a build configured with -DBUILD_SHARED_LIBS=ON
+# -DCMAKE_INSTALL_PREFIX=/usr makes two Debian packages: dotticker (the shared
+# libraries and the renderer) and dotticker-dev (everything a program that uses
+# the board is built with, and the Designer plugin). Each package's description
+# begins with its own summary line. dpkg-shlibdeps finds the
+# libraries they need; dotticker-dev also needs Qt's development files.
+set(CPACK_PACKAGE_NAME dotticker)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "DotTicker maintainers <maintainers@users.noreply.c-seed-efb869b9.example>")
+set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A shlibs file and the ldconfig trigger for the shared libraries.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME dotticker)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+    "LED dot-matrix sign widget for Qt 6\nThe shared libraries of the TDotTicker widget and its platform layer, and dotticker-render, which writes a show of the board as an animated GIF or PNG frames.")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME dotticker-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "LED dot-matrix sign widget for Qt 6 - development files\nHeaders in include/DotTicker/, a CMake package, a pkg-config file and the Qt Designer plugin of the TDotTicker widget.")
+include(CPack)

@@ -1,0 +1,35 @@
+# Builds the consumer project twice against a DotTicker installed under PREFIX,
+# as other projects would: with CMake (find_package) and with pkg-config, and
+# runs both programs. Also checks that PREFIX/include holds nothing but
+# DotTicker/. Included by the scripts that install or unpack a build.
+# Needs CONSUMER_DIR, CXX_COMPILER, BUILD_TYPE and a function run(command…).
+function(build_consumers prefix work)
+    file(GLOB top_of_include RELATIVE ${prefix}/include ${prefix}/include/*)
+    if(NOT top_of_include STREQUAL "DotTicker")
+        message(FATAL_ERROR "${prefix}/include holds ${top_of_include}, not DotTicker/ alone")
+    endif()
+
+    file(GLOB_RECURSE pc_file ${prefix}/*/pkgconfig/dotticker.pc)
+    list(LENGTH pc_file pc_count)
+    if(NOT pc_count EQUAL 1)
+        message(FATAL_ERROR "expected one dotticker.pc under ${prefix}, found: ${pc_file}")
+    endif()
+    get_filename_component(pc_dir ${pc_file} DIRECTORY)
+    set(pkg_config ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir} pkg-config)
+    execute_process(COMMAND ${pkg_config} --cflags --libs dotticker
+        OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${pkg_config} --variable=libdir dotticker
+        OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+
+    run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${work}/cmake
+        -DCMAKE_PREFIX_PATH=${prefix}
+        -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+        -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+    run(${CMAKE_COMMAND} --build ${work}/cmake)
+    run(${CXX_COMPILER} -std=c++20 ${CONSUMER_DIR}/main.cpp ${flags} -o ${work}/consumer-pkgconfig)
+
+    # A shared build's libraries are found through LD_LIBRARY_PATH, as nothing is installed system-wide.
+    run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${work}/cmake/consumer)
+    run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${work}/consumer-pkgconfig)
+endfunction()

@@ -1,0 +1,110 @@
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+#include <QImage>
+#include <QPluginLoader>
+#include <QWidget>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+constexpr QRgb unlit = 0xFF008080;  // the board's default unlit dots, teal
+constexpr QRgb gap = 0xFF000000;    // and its gaps, black
+
+// The plugin as Designer finds it: loaded from its file and used through its
+// interface only.
+class PluginTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        loader.setFileName(QStringLiteral(DOTTICKER_PLUGIN));
+        ASSERT_TRUE(loader.load()) << qPrintable(loader.errorString());
+        plugin = qobject_cast<QDesignerCustomWidgetInterface*>(loader.instance());
+        ASSERT_NE(plugin, nullptr) << "the plugin's instance is no custom widget interface";
+    }
+
+    QPluginLoader loader;
+    QDesignerCustomWidgetInterface* plugin = nullptr;
+};
+
+// The width and height of the geometry that domXml gives a new board.
+QSize DomGeometry(const QString& xml)
+{
+    QXmlStreamReader reader(xml);
+    QSize size;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.name() == u"width")
+            size.setWidth(reader.readElementText().toInt());
+        else if (reader.isStartElement() && reader.name() == u"height")
+            size.setHeight(reader.readElementText().toInt());
+    }
+    return size;
+}
+
+// Every 3 × 3 cell of picture is an unlit dot: a 2 × 2 square at its bottom
+// right, gap pixels along its top and left. Returns the first wrong pixel.
+std::optional<QPoint> FirstPixelNotUnlit(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb expected = x % 3 != 0 && y % 3 != 0 ? unlit : gap;
+            if (picture.pixel(x, y) != expected)
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+TEST_F(PluginTest, DescribesTheBoardForTheWidgetBox)
+{
+    EXPECT_EQ(plugin->name(), QStringLiteral("TDotTicker"));
+    EXPECT_EQ(plugin->group(), QStringLiteral("Display Widgets"));
+    EXPECT_EQ(plugin->includeFile(), QStringLiteral("<DotTicker/DotTicker.h>"));
+    EXPECT_FALSE(plugin->isContainer());
+    EXPECT_FALSE(plugin->toolTip().isEmpty());
+    EXPECT_FALSE(plugin->whatsThis().isEmpty());
+    EXPECT_FALSE(plugin->icon().pixmap(32, 32).isNull());
+
+    EXPECT_FALSE(plugin->isInitialized());
+    plugin->initialize(nullptr);
+    EXPECT_TRUE(plugin->isInitialized());
+}
+
+TEST_F(PluginTest, DomXmlDescribesOneBoard)
+{
+    QXmlStreamReader reader(plugin->domXml());
+    ASSERT_TRUE(reader.readNextStartElement());
+    EXPECT_EQ(reader.name(), u"ui");
+    ASSERT_TRUE(reader.readNextStartElement());
+    EXPECT_EQ(reader.name(), u"widget");
+    EXPECT_EQ(reader.attributes().value(QStringLiteral("class")), plugin->name());
+    EXPECT_EQ(reader.attributes().value(QStringLiteral("name")), u"dotTicker");
+    while (!reader.atEnd())
+        reader.readNext();
+    EXPECT_FALSE(reader.hasError()) << qPrintable(reader.errorString());
+}
+
+// A board dropped onto a form is a whole number of dots at its default rows,
+// so it keeps the geometry Designer gives it, and shows unlit dots.
+TEST_F(PluginTest, CreatesABoardThatKeepsItsDomGeometry)
+{
+    QWidget form;
+    QWidget* board = plugin->createWidget(&form);
+    ASSERT_NE(board, nullptr);
+    EXPECT_STREQ(board->metaObject()->className(), "TDotTicker");
+    EXPECT_EQ(board->parentWidget(), &form);
+
+    const QSize geometry = DomGeometry(plugin->domXml());
+    ASSERT_FALSE(geometry.isEmpty());
+    board->resize(geometry);
+    const QImage picture = board->grab().toImage();
+    EXPECT_EQ(board->size(), geometry);
+    EXPECT_EQ(picture.size(), geometry);
+    const std::optional<QPoint> wrong = FirstPixelNotUnlit(picture);
+    EXPECT_FALSE(wrong) << "pixel (" << wrong->x() << ", " << wrong->y() << ") is "
+                        << std::hex << picture.pixel(*wrong);
+}
+
+}  // namespace
