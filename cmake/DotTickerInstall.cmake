@@ -15,12 +15,15 @@ set(DOTTICKER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/DotTicker)
 set(DOTTICKER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(DOTTICKER_DESIGNER_DIR ${QT6_INSTALL_PLUGINS}/designer)
 
-# Under a prefix outside the system's library directories, the renderer and the
-# plugin find the shared libraries through a path relative to themselves.
-if(BUILD_SHARED_LIBS AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
-    file(RELATIVE_PATH from_bin /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
+# qt_standard_project_setup gives every target the run path $ORIGIN:$ORIGIN/../lib.
+# In the system's library directory nothing carries one (Debian's policy);
+# under another prefix the renderer and the Designer plugin find the shared
+# libraries through a path relative to themselves.
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+    set_target_properties(dotplatform dotwidgets dotshow dotticker dotticker-render dottickerplugin
+        PROPERTIES INSTALL_RPATH "")
+else()
     file(RELATIVE_PATH from_designer /${DOTTICKER_DESIGNER_DIR} /${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(dotticker-render PROPERTIES INSTALL_RPATH "$ORIGIN/${from_bin}")
     set_target_properties(dottickerplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_designer}")
 endif()
 

@@ -2,12 +2,14 @@
 # -DCMAKE_INSTALL_PREFIX=/usr makes two Debian packages: dotticker (the shared
 # libraries and the renderer) and dotticker-dev (everything a program that uses
 # the board is built with, and the Designer plugin). Each package's description
-# begins with its own summary line. dpkg-shlibdeps finds the
-# libraries they need; dotticker-dev also needs Qt's development files.
+# begins with its own summary line. dpkg-shlibdeps finds the libraries
+# dotticker needs; dotticker-dev needs this dotticker and Qt's development
+# files, which bring every library its plugin links.
 set(CPACK_PACKAGE_NAME dotticker)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "DotTicker maintainers <maintainers@users.noreply.c-seed-efb869b9.example>")
 set(CPACK_COMPONENTS_ALL Runtime Development)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
@@ -22,6 +24,7 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "LED dot-matrix sign widget for Qt 6\nThe shared libraries of the TDotTicker widget and its platform layer, and dotticker-render, which writes a show of the board as an animated GIF or PNG frames.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME dotticker-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "LED dot-matrix sign widget for Qt 6 - development files\nHeaders in include/DotTicker/, a CMake package, a pkg-config file and the Qt Designer plugin of the TDotTicker widget.")

@@ -16,6 +16,8 @@ packages=(
     clang libclang-rt-14-dev
     doxygen
     ola ola-python iproute2 util-linux ffmpeg
+    qt6-tools-dev
+    dpkg-dev file
 )
 
 missing=()

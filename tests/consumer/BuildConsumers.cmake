@@ -9,7 +9,7 @@ function(build_consumers prefix work)
         message(FATAL_ERROR "${prefix}/include holds ${top_of_include}, not DotTicker/ alone")
     endif()
 
-    file(GLOB_RECURSE pc_file ${prefix}/*/pkgconfig/dotticker.pc)
+    file(GLOB_RECURSE pc_file ${prefix}/dotticker.pc)
     list(LENGTH pc_file pc_count)
     if(NOT pc_count EQUAL 1)
         message(FATAL_ERROR "expected one dotticker.pc under ${prefix}, found: ${pc_file}")
