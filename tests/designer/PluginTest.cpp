@@ -1,7 +1,12 @@
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QImage>
+#include <QMetaMethod>
 #include <QPluginLoader>
+#include <QSignalSpy>
+#include <QTimerEvent>
 #include <QWidget>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -57,6 +62,29 @@ std::optional<QPoint> FirstPixelNotUnlit(const QImage& picture)
     return std::nullopt;
 }
 
+// One tick of the board's timer, delivered as the event loop delivers it.
+// The test knows the board's classes by name only, so it finds the timer so.
+bool DeliverTick(QObject* board)
+{
+    for (QObject* child : board->children()) {
+        if (qstrcmp(child->metaObject()->className(), "TTimer") != 0)
+            continue;
+        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(child);
+        if (timers.isEmpty())
+            return false;
+        QTimerEvent tick(timers.first().timerId);
+        QCoreApplication::sendEvent(child, &tick);
+        return true;
+    }
+    return false;
+}
+
+QMetaMethod Signal(const QObject* object, const char* signature)
+{
+    const QMetaObject* meta = object->metaObject();
+    return meta->method(meta->indexOfSignal(signature));
+}
+
 TEST_F(PluginTest, DescribesTheBoardForTheWidgetBox)
 {
     EXPECT_EQ(plugin->name(), QStringLiteral("TDotTicker"));
@@ -105,6 +133,35 @@ TEST_F(PluginTest, CreatesABoardThatKeepsItsDomGeometry)
     const std::optional<QPoint> wrong = FirstPixelNotUnlit(picture);
     EXPECT_FALSE(wrong) << "pixel (" << wrong->x() << ", " << wrong->y() << ") is "
                         << std::hex << picture.pixel(*wrong);
+}
+
+// Set up through its Qt properties and started through its slot, as a form
+// built from a .ui file would, the plugin's board runs a one-pass show.
+TEST_F(PluginTest, CreatesAWorkingBoard)
+{
+    QWidget form;
+    QWidget* board = plugin->createWidget(&form);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(board->setProperty("rows", 8));
+    ASSERT_TRUE(board->setProperty("lines", QStringList{QStringLiteral("I")}));
+    ASSERT_TRUE(board->setProperty("litColor", QColor(Qt::red)));
+    ASSERT_TRUE(board->setProperty("looping", false));
+    EXPECT_EQ(board->height(), 24);
+    QSignalSpy started(board, Signal(board, "lineStarted(int)"));
+    ASSERT_TRUE(started.isValid());
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(board, "start"));
+    EXPECT_TRUE(board->property("running").toBool());
+    bool lit = false;
+    for (int tick = 0; board->property("running").toBool() && tick < 1000; ++tick) {
+        ASSERT_TRUE(DeliverTick(board)) << "no timer runs at tick " << tick;
+        const QImage picture = board->grab().toImage();
+        for (int y = 0; y < picture.height(); ++y)
+            lit = lit || picture.pixel(picture.width() - 1, y) == qRgb(255, 0, 0);
+    }
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(lit) << "no dot of the line lit in the right-most column";
+    EXPECT_FALSE(board->property("running").toBool()) << "the show did not end by itself";
 }
 
 }  // namespace
