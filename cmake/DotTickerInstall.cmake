@@ -20,36 +20,24 @@ set(DOTTICKER_DESIGNER_DIR ${QT6_INSTALL_PLUGINS}/designer)
 # under another prefix the renderer and the Designer plugin find the shared
 # libraries through a path relative to themselves.
 if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
-    set_target_properties(dotplatform dotwidgets dotshow dotticker dotticker-render dottickerplugin
-        PROPERTIES INSTALL_RPATH "")
+    set_target_properties(dotplatform dotwidgets dotshow dotticker dotnetwork
+        dotticker-render dotticker-sign dottickerplugin PROPERTIES INSTALL_RPATH "")
 else()
     file(RELATIVE_PATH from_designer /${DOTTICKER_DESIGNER_DIR} /${CMAKE_INSTALL_LIBDIR})
     set_target_properties(dottickerplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_designer}")
 endif()
 
+# Consumers include <DotTicker/DotTicker.h>; the headers include each other by
+# their plain names, which resolve inside include/DotTicker/.
 install(TARGETS dotplatform dotwidgets dotshow dotticker dotnetwork EXPORT DotTickerTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    PUBLIC_HEADER DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerVersion.h
+    DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development)
 install(TARGETS dotticker-render dotticker-sign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 install(TARGETS dottickerplugin LIBRARY DESTINATION ${DOTTICKER_DESIGNER_DIR} COMPONENT Development)
-
-# Consumers include <DotTicker/DotTicker.h>; the headers include each other by
-# their plain names, which resolve inside include/DotTicker/.
-foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
-    get_target_property(sources ${library} SOURCES)
-    get_target_property(directory ${library} SOURCE_DIR)
-    list(FILTER sources INCLUDE REGEX "\\.h$")
-    list(TRANSFORM sources PREPEND ${directory}/)
-    install(FILES ${sources} DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development)
-endforeach()
-install(FILES
-    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotPlatformExport.h
-    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotWidgetsExport.h
-    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotShowExport.h
-    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerExport.h
-    ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerVersion.h
-    DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development)
 
 install(EXPORT DotTickerTargets
     NAMESPACE DotTicker::
@@ -66,18 +54,24 @@ install(FILES
     DESTINATION ${DOTTICKER_PACKAGE_DIR}
     COMPONENT Development)
 
-# The pkg-config file finds the prefix from its own place, so the package works
-# wherever the prefix is unpacked. A static build's consumers link Qt's
-# libraries themselves and see the headers' static definitions.
+# The pkg-config files find the prefix from their own place, so the package
+# works wherever the prefix is unpacked: dotticker.pc for the board,
+# dotnetwork.pc for the LED network output beside it. A static build's
+# consumers link Qt's libraries themselves and see the headers' static
+# definitions.
 file(RELATIVE_PATH DOTTICKER_PKGCONFIG_PREFIX /${DOTTICKER_PKGCONFIG_DIR} /)
 string(REGEX REPLACE "/$" "" DOTTICKER_PKGCONFIG_PREFIX ${DOTTICKER_PKGCONFIG_PREFIX})
 if(BUILD_SHARED_LIBS)
     set(DOTTICKER_PKGCONFIG_CFLAGS "")
+    set(DOTNETWORK_PKGCONFIG_CFLAGS "")
 else()
     set(DOTTICKER_PKGCONFIG_CFLAGS
         " -DDOTPLATFORM_STATIC_DEFINE -DDOTWIDGETS_STATIC_DEFINE -DDOTSHOW_STATIC_DEFINE -DDOTTICKER_STATIC_DEFINE")
+    set(DOTNETWORK_PKGCONFIG_CFLAGS " -DDOTNETWORK_STATIC_DEFINE")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/dotticker.pc.in ${CMAKE_CURRENT_BINARY_DIR}/dotticker.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/dotticker.pc
-    DESTINATION ${DOTTICKER_PKGCONFIG_DIR}
-    COMPONENT Development)
+foreach(name dotticker dotnetwork)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.pc @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.pc
+        DESTINATION ${DOTTICKER_PKGCONFIG_DIR}
+        COMPONENT Development)
+endforeach()

@@ -1,10 +1,12 @@
 # One of the two installed libraries, the board and its platform layer, set up
-# for a shared build as for a static one:
-# - only what the headers mark with the library's export macro is visible
-#   outside a shared library, which carries a SONAME of the major version;
-# - its export header is generated into the build tree's include/DotTicker/,
-#   beside one forwarding header per public header, so that code in the tree
-#   includes <DotTicker/DotTicker.h> exactly as an installed consumer does.
+# alike for a shared build and a static one:
+#   dotticker_library(target ExportHeader.h PublicHeader.h …)
+# - only what the public headers mark with the library's export macro is
+#   visible outside a shared library, which carries a SONAME of the major version;
+# - the export header is generated into the build tree's include/DotTicker/,
+#   beside a forwarding header for each public header, so that code in the tree
+#   includes <DotTicker/DotTicker.h> exactly as an installed consumer does;
+# - the public headers and the export header are installed (PUBLIC_HEADER).
 include(GenerateExportHeader)
 
 set(DOTTICKER_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
@@ -28,10 +30,11 @@ function(dotticker_library target export_header)
         $<BUILD_INTERFACE:${generated}>
         $<BUILD_INTERFACE:${DOTTICKER_GENERATED_INCLUDE_DIR}>)
 
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.h$")
-    foreach(header IN LISTS sources)
+    set(public_headers ${generated}/${export_header})
+    foreach(header IN LISTS ARGN)
         file(CONFIGURE OUTPUT ${generated}/${header}
             CONTENT "#include \"${CMAKE_CURRENT_SOURCE_DIR}/${header}\"\n")
+        list(APPEND public_headers ${CMAKE_CURRENT_SOURCE_DIR}/${header})
     endforeach()
+    set_target_properties(${target} PROPERTIES PUBLIC_HEADER "${public_headers}")
 endfunction()

@@ -1,6 +1,6 @@
 # `cpack -G DEB` in a build configured with -DBUILD_SHARED_LIBS=ON
 # -DCMAKE_INSTALL_PREFIX=/usr makes two Debian packages: dotticker (the shared
-# libraries and the renderer) and dotticker-dev (everything a program that uses
+# libraries, the renderer and the live sign) and dotticker-dev (everything a program that uses
 # the board is built with, and the Designer plugin). Each package's description
 # begins with its own summary line. dpkg-shlibdeps finds the libraries
 # dotticker needs; dotticker-dev needs this dotticker and Qt's development
@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME dotticker)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
-    "LED dot-matrix sign widget for Qt 6\nThe shared libraries of the TDotTicker widget and its platform layer, and dotticker-render, which writes a show of the board as an animated GIF or PNG frames.")
+    "LED dot-matrix sign widget for Qt 6\nThe shared libraries of the TDotTicker widget, its show engine and platform layer and its LED network output (E1.31, Art-Net, DDP); dotticker-render, which writes a show of the board as an animated GIF, PNG frames or video, and dotticker-sign, the live sign.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME dotticker-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotNetworkExport.h"
 #include "LedSink.h"
 
 #include <array>
@@ -8,7 +9,7 @@
 // Sends frames as Art-Net ArtDmx packets: 170 RGB LEDs, 510 DMX channels, per
 // universe, in port addresses StartUniverse, StartUniverse + 1, … Every frame
 // carries the next sequence number (1 to 255) in all its universes.
-class TArtNetSink : public TLedSink
+class DOTNETWORK_EXPORT TArtNetSink : public TLedSink
 {
 public:
     static constexpr quint16 Port = 6454;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotNetworkExport.h"
 #include "LedSink.h"
 
 #include <array>
@@ -8,7 +9,7 @@
 // Sends frames as DDP (Distributed Display Protocol) data packets of at most
 // 480 RGB LEDs each, to the receiver's default output device. The last packet
 // of a frame carries the push flag, which shows the frame.
-class TDdpSink : public TLedSink
+class DOTNETWORK_EXPORT TDdpSink : public TLedSink
 {
 public:
     static constexpr quint16 DefaultPort = 4048;

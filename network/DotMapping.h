@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotNetworkExport.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -7,7 +9,7 @@
 // which the strip runs through the dots, and the order and strength of each
 // LED's colours. The default is rows from the top-left corner, left to right
 // in every row, red-green-blue at full brightness.
-struct TDotMapping
+struct DOTNETWORK_EXPORT TDotMapping
 {
     enum TOrder { RowMajor, ColumnMajor };
     enum TCorner { TopLeft, TopRight, BottomLeft, BottomRight };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotNetworkExport.h"
 #include "LedSink.h"
 
 #include <QUuid>
@@ -9,7 +10,7 @@
 // Sends frames as E1.31 (Streaming ACN) data packets: 170 RGB LEDs, 510 DMX
 // slots, per universe, in universes StartUniverse, StartUniverse + 1, … Every
 // frame carries the next sequence number in all its universes.
-class TE131Sink : public TLedSink
+class DOTNETWORK_EXPORT TE131Sink : public TLedSink
 {
 public:
     static constexpr quint16 DefaultPort = 5568;

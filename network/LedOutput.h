@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotNetworkExport.h"
 #include "DotMapping.h"
 #include "LedSink.h"
 
@@ -14,7 +15,7 @@
 // one colour per dot, wired as the mapping says, and goes to every sink. At
 // most FramesPerSecond frames go out a second: a picture presented sooner
 // waits, and a newer one replaces it, so a fast board never floods a receiver.
-class TLedOutput : public QObject
+class DOTNETWORK_EXPORT TLedOutput : public QObject
 {
     Q_OBJECT
 

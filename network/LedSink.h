@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotNetworkExport.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
@@ -7,7 +9,7 @@
 
 // Sends frames of LED colours to a receiver over UDP in one protocol. It only
 // sends: nothing is read from its socket.
-class TLedSink
+class DOTNETWORK_EXPORT TLedSink
 {
 public:
     virtual ~TLedSink() = default;

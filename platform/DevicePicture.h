@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DotPlatformExport.h"
+
 #include <QImage>
 
 class QPainter;
@@ -10,7 +12,7 @@ class QPainter;
 // ring and copies in the columns the move left behind, single pixels are
 // written along with the raster, and any other drawing makes it stale, so that
 // the next presentation rebuilds it whole.
-class TDevicePicture
+class DOTPLATFORM_EXPORT TDevicePicture
 {
 public:
     explicit TDevicePicture(int Ratio);

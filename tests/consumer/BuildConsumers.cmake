@@ -16,7 +16,7 @@ function(build_consumers prefix work)
     endif()
     get_filename_component(pc_dir ${pc_file} DIRECTORY)
     set(pkg_config ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir} pkg-config)
-    execute_process(COMMAND ${pkg_config} --cflags --libs dotticker
+    execute_process(COMMAND ${pkg_config} --cflags --libs dotticker dotnetwork
         OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${pkg_config} --variable=libdir dotticker
         OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

@@ -44,7 +44,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build}
     -DDOTTICKER_BUILD_TESTS=OFF
     -DDOTTICKER_BUILD_BENCH=OFF)
 run(${CMAKE_COMMAND} --build ${build}
-    --target dotplatform dotwidgets dotshow dotticker dotticker-render dottickerplugin)
+    --target dotplatform dotwidgets dotshow dotticker dotnetwork dotticker-render dotticker-sign dottickerplugin)
 execute_process(COMMAND cpack -G DEB WORKING_DIRECTORY ${build} COMMAND_ERROR_IS_FATAL ANY)
 
 file(GLOB runtime_deb ${build}/dotticker_*.deb)
@@ -60,6 +60,7 @@ expect_match("${runtime_info}" "\n Package: dotticker\n" "dotticker's name")
 expect_match("${runtime_info}" "\n Version: 1\\.0\\.0\n" "dotticker's version")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6widgets6" "dotticker needs Qt Widgets")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libgif7" "the renderer needs libgif")
+expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6network6" "the LED output needs Qt Network")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libc6 \\(>= " "dotticker needs a versioned libc6")
 expect_no_match("${runtime_info}" "libdot" "dotticker's own libraries as dependencies")
 output(dev_info dpkg-deb -I ${dev_deb})
@@ -78,7 +79,9 @@ foreach(file
         "${libdir}/libdotplatform\\.so\\.1 -> libdotplatform\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdotshow\\.so\\.1 -> libdotshow\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdotwidgets\\.so\\.1 -> libdotwidgets\\.so\\.1\\.0\\.0\n"
-        " \\./usr/bin/dotticker-render\n")
+        "${libdir}/libdotnetwork\\.so\\.1 -> libdotnetwork\\.so\\.1\\.0\\.0\n"
+        " \\./usr/bin/dotticker-render\n"
+        " \\./usr/bin/dotticker-sign\n")
     expect_match("${runtime_files}" "${file}" "dotticker's files")
 endforeach()
 expect_no_match("${runtime_files}" "/include/|\\.so -> |cmake|pkgconfig|plugins" "dotticker's files")
@@ -93,6 +96,8 @@ foreach(file
         "${libdir}/libdotticker\\.so -> libdotticker\\.so\\.1\n"
         "${libdir}/cmake/DotTicker/DotTickerConfig\\.cmake\n"
         "${libdir}/pkgconfig/dotticker\\.pc\n"
+        "${libdir}/pkgconfig/dotnetwork\\.pc\n"
+        " \\./usr/include/DotTicker/DotMapping\\.h\n"
         "${libdir}/qt6/plugins/designer/libdottickerplugin\\.so\n")
     expect_match("${dev_files}" "${file}" "dotticker-dev's files")
 endforeach()
@@ -112,7 +117,7 @@ set(libraries ${root}/usr/lib/x86_64-linux-gnu)
 # exports nothing but the classes and functions its headers mark: no template
 # or inline code of Qt or of the standard library. (Linker-defined symbols and
 # GNU unique objects, which are global whatever their visibility, aside.)
-foreach(library dotplatform dotwidgets dotshow dotticker)
+foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
     output(dynamic readelf -d ${libraries}/lib${library}.so.1)
     expect_match("${dynamic}" "Library soname: \\[lib${library}\\.so\\.1\\]" "lib${library}'s SONAME")
     expect_no_match("${dynamic}" "R(UN)?PATH" "lib${library}'s dynamic section")
@@ -123,11 +128,14 @@ foreach(library dotplatform dotwidgets dotshow dotticker)
             continue()
         endif()
         expect_match("${symbol}"
-            "^[0-9a-f]+ [A-Za-z] ((non-virtual thunk to |vtable for |typeinfo for |typeinfo name for )?T[A-Z][A-Za-z]*(::|$)|ColorToRGB\\(|ApplicationHandleException\\()"
+            "^[0-9a-f]+ [A-Za-z] ((non-virtual thunk to |vtable for |typeinfo for |typeinfo name for )?T[A-Z][A-Za-z0-9]*(::|$)|ColorToRGB\\(|ApplicationHandleException\\()"
             "a symbol exported by lib${library}")
     endforeach()
 endforeach()
-foreach(program ${root}/usr/bin/dotticker-render ${libraries}/qt6/plugins/designer/libdottickerplugin.so)
+foreach(program
+        ${root}/usr/bin/dotticker-render
+        ${root}/usr/bin/dotticker-sign
+        ${libraries}/qt6/plugins/designer/libdottickerplugin.so)
     output(dynamic readelf -d ${program})
     expect_no_match("${dynamic}" "R(UN)?PATH" "${program}'s dynamic section")
 endforeach()
