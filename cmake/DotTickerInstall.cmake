@@ -14,17 +14,20 @@ set(DOTTICKER_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/DotTicker)
 set(DOTTICKER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/DotTicker)
 set(DOTTICKER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(DOTTICKER_DESIGNER_DIR ${QT6_INSTALL_PLUGINS}/designer)
+set(DOTTICKER_QML_DIR ${QT6_INSTALL_QML}/DotTicker)
 
 # qt_standard_project_setup gives every target the run path $ORIGIN:$ORIGIN/../lib.
 # In the system's library directory nothing carries one (Debian's policy);
 # under another prefix the renderer and the Designer plugin find the shared
 # libraries through a path relative to themselves.
 if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
-    set_target_properties(dotplatform dotwidgets dotshow dotticker dotnetwork
-        dotticker-render dotticker-sign dottickerplugin PROPERTIES INSTALL_RPATH "")
+    set_target_properties(dotplatform dotwidgets dotshow dotticker dotnetwork dottickerquick
+        dotticker-render dotticker-sign dottickerplugin dottickerquickplugin PROPERTIES INSTALL_RPATH "")
 else()
     file(RELATIVE_PATH from_designer /${DOTTICKER_DESIGNER_DIR} /${CMAKE_INSTALL_LIBDIR})
     set_target_properties(dottickerplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_designer}")
+    file(RELATIVE_PATH from_qml /${DOTTICKER_QML_DIR} /${CMAKE_INSTALL_LIBDIR})
+    set_target_properties(dottickerquickplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_qml}")
 endif()
 
 # Consumers include <DotTicker/DotTicker.h>; the headers include each other by
@@ -75,3 +78,16 @@ foreach(name dotticker dotnetwork)
         DESTINATION ${DOTTICKER_PKGCONFIG_DIR}
         COMPONENT Development)
 endforeach()
+
+# The QML module, in a shared build: its library beside the others, its plugin,
+# qmldir and type description where Qt looks for `import DotTicker`. (A static
+# module is linked into a program instead.)
+if(BUILD_SHARED_LIBS)
+    install(TARGETS dottickerquick
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_SKIP)
+    install(TARGETS dottickerquickplugin LIBRARY DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
+    install(FILES
+        ${PROJECT_BINARY_DIR}/qml/DotTicker/qmldir
+        ${PROJECT_BINARY_DIR}/qml/DotTicker/dottickerquick.qmltypes
+        DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
+endif()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DotShow.h"
+#include "DotTickerQuickExport.h"
 
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +14,7 @@
 /// wide as the item (whole dot columns, at least one) and 3 × rows high; it is
 /// drawn at one pixel per picture pixel, and a scaled item keeps its dots
 /// crisp. Lines are drawn in the application's font.
-class DotTickerItem : public QQuickItem, public TDotShow
+class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(DotTicker)

@@ -44,7 +44,8 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build}
     -DDOTTICKER_BUILD_TESTS=OFF
     -DDOTTICKER_BUILD_BENCH=OFF)
 run(${CMAKE_COMMAND} --build ${build}
-    --target dotplatform dotwidgets dotshow dotticker dotnetwork dotticker-render dotticker-sign dottickerplugin)
+    --target dotplatform dotwidgets dotshow dotticker dotnetwork dotticker-render dotticker-sign dottickerplugin
+        dottickerquick dottickerquickplugin)
 execute_process(COMMAND cpack -G DEB WORKING_DIRECTORY ${build} COMMAND_ERROR_IS_FATAL ANY)
 
 file(GLOB runtime_deb ${build}/dotticker_*.deb)
@@ -61,6 +62,7 @@ expect_match("${runtime_info}" "\n Version: 1\\.0\\.0\n" "dotticker's version")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6widgets6" "dotticker needs Qt Widgets")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libgif7" "the renderer needs libgif")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6network6" "the LED output needs Qt Network")
+expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6quick6" "the QML module needs Qt Quick")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libc6 \\(>= " "dotticker needs a versioned libc6")
 expect_no_match("${runtime_info}" "libdot" "dotticker's own libraries as dependencies")
 output(dev_info dpkg-deb -I ${dev_deb})
@@ -80,6 +82,10 @@ foreach(file
         "${libdir}/libdotshow\\.so\\.1 -> libdotshow\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdotwidgets\\.so\\.1 -> libdotwidgets\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdotnetwork\\.so\\.1 -> libdotnetwork\\.so\\.1\\.0\\.0\n"
+        "${libdir}/libdottickerquick\\.so\\.1 -> libdottickerquick\\.so\\.1\\.0\\.0\n"
+        "${libdir}/qt6/qml/DotTicker/qmldir\n"
+        "${libdir}/qt6/qml/DotTicker/dottickerquick\\.qmltypes\n"
+        "${libdir}/qt6/qml/DotTicker/libdottickerquickplugin\\.so\n"
         " \\./usr/bin/dotticker-render\n"
         " \\./usr/bin/dotticker-sign\n")
     expect_match("${runtime_files}" "${file}" "dotticker's files")
@@ -135,9 +141,24 @@ endforeach()
 foreach(program
         ${root}/usr/bin/dotticker-render
         ${root}/usr/bin/dotticker-sign
-        ${libraries}/qt6/plugins/designer/libdottickerplugin.so)
+        ${libraries}/qt6/plugins/designer/libdottickerplugin.so
+        ${libraries}/qt6/qml/DotTicker/libdottickerquickplugin.so)
     output(dynamic readelf -d ${program})
     expect_no_match("${dynamic}" "R(UN)?PATH" "${program}'s dynamic section")
 endforeach()
 
 build_consumers(${root}/usr ${WORK_DIR}/consumer)
+
+# A Qt Quick program finds the QML module in the unpacked root by its import path.
+run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/qml-consumer -B ${WORK_DIR}/qml-consumer
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/qml-consumer)
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+        QML_IMPORT_PATH=${libraries}/qt6/qml LD_LIBRARY_PATH=${libraries}
+        ${WORK_DIR}/qml-consumer/qml-consumer
+    OUTPUT_VARIABLE shown RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the QML module did not load from the package (${result})")
+endif()
+expect_match("${shown}" "^rows 5 running 1 height 15\n$" "a board made from the packaged QML module")
