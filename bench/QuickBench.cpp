@@ -1,8 +1,7 @@
 // Measures a shown tick of the Qt Quick item against a shown tick of the
 // widget: the same show, the same board picture, each presented by its view
 // on the offscreen platform (the item by Qt Quick's software renderer, one
-// frame a tick), and the cost of a Qt Quick frame alone. Prints the figures
-// and their ratio from this run.
+// frame a tick). Prints the two figures and their ratio from this run.
 
 #include "DotTicker.h"
 #include "DotTickerItem.h"
@@ -70,23 +69,6 @@ void ItemTick(benchmark::State& state)
         state.SkipWithError("a tick went without its frame");
 }
 
-// The floor of a Qt Quick frame: the same window drawn again, its picture unchanged.
-void QuickFrame(benchmark::State& state)
-{
-    QQuickWindow window;
-    window.resize(DemoWidth, 3 * DemoRows);
-    DotTickerItem item(window.contentItem());
-    item.setWidth(DemoWidth);
-    window.show();
-    SetUp(item);
-    QCoreApplication::processEvents();
-    for (auto _ : state) {
-        window.update();
-        QEvent frame(QEvent::UpdateRequest);
-        QCoreApplication::sendEvent(&window, &frame);
-    }
-}
-
 std::map<std::string, double> results;
 
 class Collector : public benchmark::ConsoleReporter
@@ -111,7 +93,6 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     benchmark::RegisterBenchmark("widget shown tick", WidgetTick)->Repetitions(5)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("item shown tick", ItemTick)->Repetitions(5)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("quick frame", QuickFrame)->Repetitions(5)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -120,7 +101,5 @@ int main(int argc, char** argv)
     std::printf("\n| Figure | Item | Widget | Ratio | Goal | |\n|---|---|---|---|---|---|\n");
     std::printf("| shown tick | %.2f µs | %.2f µs | %.2f | ≤ 1.0 | %s |\n", item, widget, item / widget,
                 item <= widget ? "met" : "missed");
-    std::printf("\nA Qt Quick frame of the same window with its picture unchanged: %.2f µs.\n",
-                results["quick frame"]);
     return 0;
 }
