@@ -17,15 +17,8 @@ for file in "$demo" "$counter"; do
     [ -e "$file" ] || { echo "demo-cpu: $file is missing; build $build first" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-cleanup() {
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+name=demo-cpu
+source bench/demo-on-xvfb.sh
 
 # CPU time of a process in clock ticks: user plus system (fields 14 and 15;
 # the command name in field 2 is cut off first, as it may hold blanks).
@@ -40,28 +33,12 @@ ticks() {
     od -An -t u8 -N 8 "$work/ticks" | tr -d ' '
 }
 
-# -noreset: the server keeps the root window's resources between programs.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "demo-cpu: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(<"$work/display")
+start_xvfb
 
 measure() {
     local dpi=$1
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"
-    QT_QPA_PLATFORM=xcb LD_PRELOAD=$(realpath "$counter") DOTTICKER_TICK_COUNTER=$work/ticks \
-        "$demo" 2>"$work/demo.log" &
-    demo_pid=$!
-    # Found by its process: in a non-UTF-8 locale the caption xdotool's --name reads is garbled.
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo_pid" | head -1)
-    [ -n "$window" ] || { echo "demo-cpu: no demonstration window" >&2; exit 1; }
-    sleep 1
-
-    # Button1 has the focus: Space starts the show. Three tabs reach TrackBar1;
-    # Home gives 0, which the board ignores, and Right gives 1.
-    xdotool windowfocus --sync "$window"
-    xdotool key --delay 50 space Tab Tab Tab Home Right
+    start_fast_demo LD_PRELOAD="$(realpath "$counter")" DOTTICKER_TICK_COUNTER="$work/ticks"
     sleep 3
 
     local cpu_start xvfb_start ticks_start cpu_end xvfb_end ticks_end

@@ -13,30 +13,10 @@ demo=$build/app/dotticker-demo
 [ -e "$demo" ] || { echo "demo-profile: $demo is missing; build $build first" >&2; exit 1; }
 command -v perf >/dev/null || { echo "demo-profile: perf is missing (apt-get install linux-perf)" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=
-demo_pid=
-cleanup() {
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "demo-profile: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(<"$work/display")
-
-QT_QPA_PLATFORM=xcb "$demo" 2>"$work/demo.log" &
-demo_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$demo_pid" | head -1)
-[ -n "$window" ] || { echo "demo-profile: no demonstration window" >&2; exit 1; }
-sleep 1
-# Start the show and turn TrackBar1 to 1 ms, as demo-cpu.sh does.
-xdotool windowfocus --sync "$window"
-xdotool key --delay 50 space Tab Tab Tab Home Right
+name=demo-profile
+source bench/demo-on-xvfb.sh
+start_xvfb
+start_fast_demo
 sleep 2
 
 perf record -q -F 2000 --call-graph dwarf,16384 -p "$demo_pid" -o "$work/perf.data" -- sleep "$seconds" 2>/dev/null
