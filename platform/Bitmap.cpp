@@ -34,7 +34,17 @@ TCanvas& TBitmap::Canvas() { return FCanvas; }
 
 const TCanvas& TBitmap::Canvas() const { return FCanvas; }
 
-QImage TBitmap::Image() const { return FImage.copy(); }
+QImage TBitmap::Image() const
+{
+    FHandedOut = !FImage.isNull();
+    return FImage;
+}
+
+void TBitmap::Unshare()
+{
+    FHandedOut = false;
+    FPixels = reinterpret_cast<QRgb*>(FImage.bits());  // copies the pixels while they are shared
+}
 
 void TBitmap::Resize(int width, int height)
 {
@@ -53,6 +63,7 @@ void TBitmap::Resize(int width, int height)
             std::memcpy(image.scanLine(y), FImage.constScanLine(y), keptWidth * sizeof(QRgb));
     }
     FImage = std::move(image);
+    FHandedOut = false;
     FPixels = FImage.isNull() ? nullptr : reinterpret_cast<QRgb*>(FImage.bits());
     FStride = FImage.bytesPerLine() / qsizetype(sizeof(QRgb));
     FWidth = width;

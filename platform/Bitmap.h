@@ -26,24 +26,31 @@ public:
     TCanvas& Canvas();
     const TCanvas& Canvas() const;
 
-    // A copy of the pixels; a null image while the raster has none.
+    // The pixels as they are now; a null image while the raster has none.
+    // The image shares the raster's pixels until the raster's next change,
+    // which leaves it as it was: handing the picture out copies nothing.
     QImage Image() const;
 
 private:
     friend class TCanvas;
     friend class TControlCanvas;
     void Resize(int width, int height);
+    // Gives the raster pixels of its own before a change, where an image
+    // handed out still shares them.
+    void Unshare();
     // The picture for a screen of a whole device pixel ratio above 1, made
     // when the raster is first presented on one.
     TDevicePicture& DevicePicture(int Ratio) const;
 
     int FWidth = 0;
     int FHeight = 0;
-    // The image is never shared, so its pixels stay where FPixels points
-    // from one resize to the next: single pixels are read and written there.
+    // Single pixels are read and written where FPixels points; the pixels
+    // stay there from one resize to the next unless Image handed them out
+    // (FHandedOut), when the next change first unshares them.
     QImage FImage;
     QRgb* FPixels = nullptr;
     qsizetype FStride = 0;  // pixels from one row to the next
+    mutable bool FHandedOut = false;
     // Presenting is no change of the raster: the picture is a cache.
     mutable std::unique_ptr<TDevicePicture> FDevicePicture;
     TCanvas FCanvas;
@@ -61,6 +68,8 @@ inline void TCanvas::SetPixel(int X, int Y, TColor Color)
 {
     if (X < 0 || Y < 0 || X >= FBitmap.FWidth || Y >= FBitmap.FHeight)
         return;
+    if (FBitmap.FHandedOut)
+        FBitmap.Unshare();
     const QRgb pixel = ColorToQRgb(Color);
     FBitmap.FPixels[Y * FBitmap.FStride + X] = pixel;
     if (FBitmap.FDevicePicture)

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -72,6 +73,8 @@ void TCanvas::FillRect(const QRect& Rect)
     const QRect area = Rect.intersected(image.rect());
     if (area.isEmpty())
         return;
+    if (FBitmap.FHandedOut)
+        FBitmap.Unshare();
     if (FBitmap.FDevicePicture)
         FBitmap.FDevicePicture->Invalidate();
     const QRgb colour = ColorToQRgb(FBrushColor);
@@ -94,6 +97,8 @@ void TCanvas::TextOut(int X, int Y, const QString& Text)
     QImage& image = FBitmap.FImage;
     if (image.isNull() || box.isEmpty())
         return;
+    if (FBitmap.FHandedOut)
+        FBitmap.Unshare();
     if (FBitmap.FDevicePicture)
         FBitmap.FDevicePicture->Invalidate();
     QPainter painter(&image);
@@ -113,6 +118,8 @@ void TCanvas::Draw(int X, int Y, const TBitmap& Source)
     }
     if (FBitmap.FImage.isNull() || Source.FImage.isNull())
         return;
+    if (FBitmap.FHandedOut)
+        FBitmap.Unshare();
     if (FBitmap.FDevicePicture)
         FBitmap.FDevicePicture->Invalidate();
     QPainter painter(&FBitmap.FImage);
@@ -128,6 +135,10 @@ void TCanvas::MoveWithin(int dx, int dy)
     const QRect target = image.rect().intersected(image.rect().translated(dx, dy));
     if (target.isEmpty())
         return;
+    if (FBitmap.FHandedOut && !image.isDetached()) {
+        CopyMoved(dx, dy, target);
+        return;
+    }
     QRgb* const pixels = FBitmap.FPixels;
     const qsizetype stride = FBitmap.FStride;
     const size_t rowBytes = target.width() * sizeof(QRgb);
@@ -143,10 +154,45 @@ void TCanvas::MoveWithin(int dx, int dy)
         for (int y = target.top(); y <= target.bottom(); ++y)
             moveRow(y);
     }
+    MoveDevicePicture(dx, dy);
+}
+
+// The move of pixels that an image handed out still shares: the raster takes
+// pixels of its own already moved, one copy instead of a copy and a move.
+void TCanvas::CopyMoved(int dx, int dy, const QRect& target)
+{
+    const QImage shared = FBitmap.FImage;
+    QImage moved(shared.size(), shared.format());
+    if (moved.isNull())
+        throw std::bad_alloc();
+    moved.setDotsPerMeterX(shared.dotsPerMeterX());
+    moved.setDotsPerMeterY(shared.dotsPerMeterY());
+    const int width = shared.width();
+    for (int y = 0; y < shared.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(shared.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(moved.scanLine(y));
+        if (y < target.top() || y > target.bottom()) {
+            std::memcpy(to, from, width * sizeof(QRgb));
+            continue;
+        }
+        const QRgb* movedFrom = reinterpret_cast<const QRgb*>(shared.constScanLine(y - dy)) - dx;
+        std::memcpy(to, from, target.left() * sizeof(QRgb));
+        std::memcpy(to + target.left(), movedFrom + target.left(), target.width() * sizeof(QRgb));
+        std::memcpy(to + target.right() + 1, from + target.right() + 1, (width - target.right() - 1) * sizeof(QRgb));
+    }
+    FBitmap.FImage = std::move(moved);
+    FBitmap.FPixels = reinterpret_cast<QRgb*>(FBitmap.FImage.bits());
+    FBitmap.FStride = FBitmap.FImage.bytesPerLine() / qsizetype(sizeof(QRgb));
+    FBitmap.FHandedOut = false;
+    MoveDevicePicture(dx, dy);
+}
+
+void TCanvas::MoveDevicePicture(int dx, int dy)
+{
     if (!FBitmap.FDevicePicture)
         return;
     if (dy == 0)
-        FBitmap.FDevicePicture->MoveSideways(dx, image);
+        FBitmap.FDevicePicture->MoveSideways(dx, FBitmap.FImage);
     else
         FBitmap.FDevicePicture->Invalidate();
 }

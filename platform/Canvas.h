@@ -44,6 +44,8 @@ public:
 
 private:
     void MoveWithin(int dx, int dy);
+    void CopyMoved(int dx, int dy, const QRect& target);
+    void MoveDevicePicture(int dx, int dy);
 
     TBitmap& FBitmap;
     TColor FBrushColor = clWhite;

@@ -124,23 +124,63 @@ TEST(Bitmap, FillRectPaintsTheClipRectangle)
             EXPECT_EQ(bitmap.Canvas().Pixel(x, y), clGray);
 }
 
+// With a picture of the raster handed out, or without one, which the move
+// must leave as it was.
 TEST(Bitmap, DrawOntoItselfIsAnOverlappingCopy)
 {
     struct Case { int dx, dy; };
-    for (const Case c : {Case{-3, 0}, Case{3, 0}, Case{0, -2}, Case{2, 1}, Case{-1, -1}}) {
+    for (const bool handedOut : {false, true})
+        for (const Case c : {Case{-3, 0}, Case{3, 0}, Case{0, -2}, Case{2, 1}, Case{-1, -1}}) {
+            TBitmap bitmap;
+            bitmap.SetWidth(9);
+            bitmap.SetHeight(4);
+            FillWithPattern(bitmap);
+            const QImage picture = handedOut ? bitmap.Image() : QImage();
+            const QImage before = picture.copy();
+            bitmap.Canvas().Draw(c.dx, c.dy, bitmap);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 9; ++x) {
+                    const int sx = x - c.dx, sy = y - c.dy;
+                    const bool moved = sx >= 0 && sx < 9 && sy >= 0 && sy < 4;
+                    const TColor expected = moved ? TColor(sy << 8 | sx) : TColor(y << 8 | x);
+                    ASSERT_EQ(bitmap.Canvas().Pixel(x, y), expected)
+                        << "offset " << c.dx << "," << c.dy << " at " << x << "," << y << ", handed out " << handedOut;
+                }
+            EXPECT_EQ(picture, before) << "offset " << c.dx << "," << c.dy;
+            EXPECT_EQ(bitmap.Image().dotsPerMeterX(), 3780);
+        }
+}
+
+// Image() shares the pixels instead of copying them: every kind of change
+// afterwards reaches the raster and leaves the picture handed out as it was.
+TEST(Bitmap, APictureHandedOutKeepsItsPixelsThroughEveryChange)
+{
+    TBitmap other;
+    other.SetWidth(2);
+    other.SetHeight(2);
+    other.Canvas().SetBrushColor(clRed);
+    other.Canvas().FillRect(other.Canvas().ClipRect());
+    struct Case { const char* change; std::function<void(TBitmap&)> apply; QPoint at; TColor after; };
+    const std::vector<Case> cases = {
+        {"SetPixel", [](TBitmap& b) { b.Canvas().SetPixel(1, 1, clRed); }, {1, 1}, clRed},
+        {"FillRect", [](TBitmap& b) { b.Canvas().SetBrushColor(clRed); b.Canvas().FillRect({0, 0, 2, 2}); }, {1, 1}, clRed},
+        {"TextOut", [](TBitmap& b) { b.Canvas().SetBrushColor(clRed); b.Canvas().TextOut(0, 0, QStringLiteral(" ")); }, {0, 0}, clRed},
+        {"Draw", [&](TBitmap& b) { b.Canvas().Draw(0, 0, other); }, {1, 1}, clRed},
+        {"self move", [](TBitmap& b) { b.Canvas().Draw(-3, 0, b); }, {0, 0}, TColor(3)},
+        {"resize", [](TBitmap& b) { b.Canvas().SetBrushColor(clRed); b.SetWidth(12); }, {10, 0}, clRed},
+    };
+    for (const Case& c : cases) {
         TBitmap bitmap;
         bitmap.SetWidth(9);
         bitmap.SetHeight(4);
         FillWithPattern(bitmap);
-        bitmap.Canvas().Draw(c.dx, c.dy, bitmap);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 9; ++x) {
-                const int sx = x - c.dx, sy = y - c.dy;
-                const bool moved = sx >= 0 && sx < 9 && sy >= 0 && sy < 4;
-                const TColor expected = moved ? TColor(sy << 8 | sx) : TColor(y << 8 | x);
-                ASSERT_EQ(bitmap.Canvas().Pixel(x, y), expected)
-                    << "offset " << c.dx << "," << c.dy << " at " << x << "," << y;
-            }
+        const QImage picture = bitmap.Image();
+        ASSERT_EQ(picture.constBits(), bitmap.Image().constBits()) << "a second picture shares the pixels too";
+        const QImage before = picture.copy();
+        c.apply(bitmap);
+        EXPECT_EQ(picture, before) << c.change;
+        EXPECT_EQ(bitmap.Canvas().Pixel(c.at.x(), c.at.y()), c.after) << c.change;
+        EXPECT_EQ(QRgbToColor(bitmap.Image().pixel(c.at)), c.after) << c.change;
     }
 }
 
