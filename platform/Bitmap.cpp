@@ -42,8 +42,14 @@ QImage TBitmap::Image() const
 
 void TBitmap::Unshare()
 {
+    if (!FImage.isDetached()) {
+        QImage own = FImage.copy();
+        if (own.isNull())
+            throw std::bad_alloc();  // the raster keeps the pixels it had
+        FImage = std::move(own);
+    }
+    FPixels = reinterpret_cast<QRgb*>(FImage.bits());
     FHandedOut = false;
-    FPixels = reinterpret_cast<QRgb*>(FImage.bits());  // copies the pixels while they are shared
 }
 
 void TBitmap::Resize(int width, int height)
