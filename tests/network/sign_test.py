@@ -131,6 +131,18 @@ def run_sign(sign, arguments, **keywords):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, **keywords)
 
 
+def stderr_when_ended(process, seconds, what):
+    """The program's stderr once it has ended, or None after a failure when
+    it is still running after the given seconds (it is killed then)."""
+    try:
+        return process.communicate(timeout=seconds)[1]
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.communicate()
+        fail(f'{what}: still running after {seconds} s')
+        return None
+
+
 def check_ddp(sign, expected):
     receiver = DdpReceiver(netns.RECEIVER_ADDRESS)
     process = run_sign(sign, SHOW + ['--ddp', netns.RECEIVER_ADDRESS] + netns.mapping_options(MAPPING))
@@ -198,11 +210,8 @@ BAD_COMMANDS = [
 def check_bad_commands(sign):
     for arguments, expected in BAD_COMMANDS:
         process = run_sign(sign, arguments)
-        try:
-            output, errors = process.communicate(timeout=20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            fail(f'{arguments}: still running after 20 s')
+        errors = stderr_when_ended(process, 20, arguments)
+        if errors is None:
             continue
         lines = errors.splitlines()
         if process.returncode != 2 or len(lines) != 1 or not lines[0].startswith('dotticker-sign: ') \
@@ -228,11 +237,8 @@ def check_send_error_and_signals(sign):
             fail(f'{name}: the sign ended when its receiver became unreachable (status {process.returncode})')
             continue
         process.send_signal(number)
-        try:
-            output, errors = process.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            fail(f'{name}: the sign did not end within 10 s of {name}')
+        errors = stderr_when_ended(process, 10, f'{name}: the signalled sign')
+        if errors is None:
             continue
         lines = errors.splitlines()
         if process.returncode != 0:
