@@ -2,7 +2,16 @@
 # as other projects would: with CMake (find_package) and with pkg-config, and
 # runs both programs. Also checks that PREFIX/include holds nothing but
 # DotTicker/. Included by the scripts that install or unpack a build.
-# Needs CONSUMER_DIR, CXX_COMPILER, BUILD_TYPE and a function run(command…).
+# Needs CONSUMER_DIR, CXX_COMPILER and BUILD_TYPE.
+
+# Runs a command; a failure ends the script.
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "failed (${result}): ${ARGN}")
+    endif()
+endfunction()
+
 function(build_consumers prefix work)
     file(GLOB top_of_include RELATIVE ${prefix}/include ${prefix}/include/*)
     if(NOT top_of_include STREQUAL "DotTicker")

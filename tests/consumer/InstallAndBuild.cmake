@@ -1,12 +1,6 @@
 # Installs a build of this repository into a fresh prefix, then builds and runs
 # the consumer project against that prefix only, with CMake and with pkg-config.
 # cmake -DBUILD_DIR=… -DPREFIX=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -P InstallAndBuild.cmake
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "failed (${result}): ${ARGN}")
-    endif()
-endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/BuildConsumers.cmake)
 
 file(REMOVE_RECURSE ${PREFIX})
