@@ -1,5 +1,6 @@
 #include "ArtNetSink.h"
 
+#include <QNetworkInterface>
 #include <algorithm>
 #include <cstring>
 
@@ -19,14 +20,22 @@ constexpr int Length = 17;
 constexpr int Data = 18;
 
 constexpr uint16_t OpDmx = 0x5000;
+constexpr uint16_t OpSync = 0x5200;
 constexpr int ProtocolVersion = 14;
+
+// ID, OpCode (low byte first), ProtVerHi, ProtVerLo, Aux1 and Aux2.
+constexpr char ArtSync[14] = {'A', 'r', 't', '-', 'N', 'e', 't', '\0',
+                              OpSync & 0xFF, OpSync >> 8, 0, ProtocolVersion, 0, 0};
 
 } // namespace
 
-TArtNetSink::TArtNetSink(const QHostAddress& Host, int StartUniverse)
-    : FHost(Host)
+TArtNetSink::TArtNetSink(const QHostAddress& Host, int StartUniverse, bool Sync)
+    : TLedSink(QAbstractSocket::IPv4Protocol)
+    , FHost(Host)
     , FStartUniverse(StartUniverse)
 {
+    if (Sync)
+        FSyncDestination = SyncDestination(Host);
     std::memcpy(&FPacket[ID], "Art-Net", 8);
     // The op code is the one field sent low byte first.
     FPacket[OpCode] = static_cast<char>(OpDmx & 0xFF);
@@ -36,7 +45,7 @@ TArtNetSink::TArtNetSink(const QHostAddress& Host, int StartUniverse)
     FPacket[Physical] = 0;
 }
 
-bool TArtNetSink::Send(const QByteArray& Pixels)
+void TArtNetSink::QueueFrame(const QByteArray& Pixels)
 {
     // 0 would tell the receiver to ignore the order of packets.
     FSequence = FSequence == 255 ? 1 : FSequence + 1;
@@ -51,13 +60,27 @@ bool TArtNetSink::Send(const QByteArray& Pixels)
         FPacket[Length] = static_cast<char>(length & 0xFF);
         std::memcpy(&FPacket[Data], Pixels.constData() + first, channels);
         std::fill(FPacket.begin() + Data + channels, FPacket.begin() + Data + length, 0);
-        if (!SendDatagram(FPacket.data(), Data + length, FHost, Port))
-            return false;
+        Queue(FPacket.data(), Data + length, FHost, Port);
     }
-    return true;
+    if (!FSyncDestination.isNull())
+        Queue(ArtSync, sizeof ArtSync, FSyncDestination, Port);
 }
 
 QString TArtNetSink::Name() const
 {
     return QStringLiteral("Art-Net to %1").arg(FHost.toString());
+}
+
+QHostAddress TArtNetSink::SyncDestination(const QHostAddress& Host)
+{
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        // Qt gives the loopback interface a broadcast address too.
+        if (!interface.flags().testFlag(QNetworkInterface::CanBroadcast))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            if (!entry.broadcast().isNull() && Host.isInSubnet(entry.ip(), entry.prefixLength()))
+                return entry.broadcast();
+        }
+    }
+    return Host;
 }

@@ -23,14 +23,15 @@ constexpr uint8_t DefaultOutputDevice = 1;
 } // namespace
 
 TDdpSink::TDdpSink(const QHostAddress& Host, quint16 Port)
-    : FHost(Host)
+    : TLedSink(Host.protocol())
+    , FHost(Host)
     , FPort(Port)
 {
     FPacket[DataType] = Rgb8;
     FPacket[DestinationId] = DefaultOutputDevice;
 }
 
-bool TDdpSink::Send(const QByteArray& Pixels)
+void TDdpSink::QueueFrame(const QByteArray& Pixels)
 {
     int offset = 0;
     do {
@@ -45,14 +46,14 @@ bool TDdpSink::Send(const QByteArray& Pixels)
         FPacket[DataLength] = static_cast<char>(length >> 8);
         FPacket[DataLength + 1] = static_cast<char>(length & 0xFF);
         std::memcpy(&FPacket[Data], Pixels.constData() + offset, length);
-        if (!SendDatagram(FPacket.data(), Data + length, FHost, FPort))
-            return false;
+        Queue(FPacket.data(), Data + length, FHost, FPort);
         offset += length;
     } while (offset < Pixels.size());
-    return true;
 }
 
 QString TDdpSink::Name() const
 {
+    if (FHost.protocol() == QAbstractSocket::IPv6Protocol)
+        return QStringLiteral("DDP to [%1]:%2").arg(FHost.toString()).arg(FPort);
     return QStringLiteral("DDP to %1:%2").arg(FHost.toString()).arg(FPort);
 }

@@ -17,8 +17,10 @@ public:
 
     TDdpSink(const QHostAddress& Host, quint16 Port);
 
-    bool Send(const QByteArray& Pixels) override;
     QString Name() const override;
+
+protected:
+    void QueueFrame(const QByteArray& Pixels) override;
 
 private:
     QHostAddress FHost;

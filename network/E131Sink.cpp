@@ -1,5 +1,6 @@
 #include "E131Sink.h"
 
+#include <QSysInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -29,10 +30,22 @@ constexpr int PropertyValueCount = 123;
 constexpr int StartCode = 125;
 constexpr int PropertyValues = 126;
 
+// Offsets of the framing layer of a synchronization packet; its root layer
+// is the data packet's.
+constexpr int SyncSequenceNumber = 44;
+constexpr int SyncSynchronizationAddress = 45;
+constexpr int SyncReserved = 47;
+constexpr int SyncPacketSize = 49;
+
 constexpr uint32_t VECTOR_ROOT_E131_DATA = 0x00000004;
+constexpr uint32_t VECTOR_ROOT_E131_EXTENDED = 0x00000008;
 constexpr uint32_t VECTOR_E131_DATA_PACKET = 0x00000002;
+constexpr uint32_t VECTOR_E131_EXTENDED_SYNCHRONIZATION = 0x00000001;
 constexpr uint8_t VECTOR_DMP_SET_PROPERTY = 0x02;
 constexpr uint8_t Stream_Terminated = 0x40;
+
+// The namespace of this program's source identifiers.
+const QUuid CidNamespace(QStringLiteral("{bcde653b-40c9-4a86-9be6-d443b09fdda1}"));
 
 // A PDU's flags (0x7) and its length from the flags field to the packet's end.
 constexpr uint16_t FlagsAndLength(int Length)
@@ -40,80 +53,112 @@ constexpr uint16_t FlagsAndLength(int Length)
     return static_cast<uint16_t>(0x7000 | Length);
 }
 
+void Put16(char* Packet, int Offset, uint16_t Value)
+{
+    Packet[Offset] = static_cast<char>(Value >> 8);
+    Packet[Offset + 1] = static_cast<char>(Value & 0xFF);
+}
+
+void Put32(char* Packet, int Offset, uint32_t Value)
+{
+    Put16(Packet, Offset, static_cast<uint16_t>(Value >> 16));
+    Put16(Packet, Offset + 2, static_cast<uint16_t>(Value & 0xFFFF));
+}
+
+void PutRootLayer(char* Packet, uint32_t Vector, const QUuid& Identifier)
+{
+    Put16(Packet, PreambleSize, 0x0010);
+    Put16(Packet, PostambleSize, 0x0000);
+    std::memcpy(Packet + AcnPacketIdentifier, "ASC-E1.17\0\0\0", 12);
+    Put32(Packet, RootVector, Vector);
+    std::memcpy(Packet + Cid, Identifier.toRfc4122().constData(), 16);
+}
+
 } // namespace
 
 TE131Sink::TE131Sink(const QHostAddress& Host, quint16 Port, int StartUniverse, int Priority,
-                     const QString& SourceName, bool Multicast)
-    : FHost(Host)
+                     const QString& SourceName, bool Multicast, int SyncUniverse)
+    : TLedSink(Multicast ? QAbstractSocket::IPv4Protocol : Host.protocol())
+    , FHost(Host)
     , FPort(Port)
     , FStartUniverse(StartUniverse)
     , FMulticast(Multicast)
+    , FSyncUniverse(SyncUniverse)
 {
-    Put16(PreambleSize, 0x0010);
-    Put16(PostambleSize, 0x0000);
-    std::memcpy(&FPacket[AcnPacketIdentifier], "ASC-E1.17\0\0\0", 12);
-    Put16(RootVector, VECTOR_ROOT_E131_DATA >> 16);
-    Put16(RootVector + 2, VECTOR_ROOT_E131_DATA & 0xFFFF);
-    // A component identifier of its own for every run.
-    const QByteArray cid = QUuid::createUuid().toRfc4122();
-    std::memcpy(&FPacket[::Cid], cid.constData(), 16);
-
-    Put16(FramingVector, VECTOR_E131_DATA_PACKET >> 16);
-    Put16(FramingVector + 2, VECTOR_E131_DATA_PACKET & 0xFFFF);
-    // Null-terminated within its 64 bytes; a cut never splits a character.
-    QString name = SourceName;
-    while (name.toUtf8().size() > 63)
-        name.chop(name.back().isLowSurrogate() ? 2 : 1);
-    const QByteArray utf8 = name.toUtf8();
-    std::memcpy(&FPacket[::SourceName], utf8.constData(), utf8.size());
+    const QUuid cid = StableCid(SourceName);
+    PutRootLayer(FPacket.data(), VECTOR_ROOT_E131_DATA, cid);
+    Put32(FPacket.data(), FramingVector, VECTOR_E131_DATA_PACKET);
+    // Null-terminated within its 64 bytes.
+    const QByteArray name = TrimmedSourceName(SourceName);
+    std::memcpy(&FPacket[::SourceName], name.constData(), name.size());
     FPacket[::Priority] = static_cast<char>(Priority);
-    Put16(SynchronizationAddress, 0);
+    Put16(FPacket.data(), SynchronizationAddress, static_cast<uint16_t>(SyncUniverse));
     FPacket[::Options] = 0;
-
     FPacket[DmpVector] = VECTOR_DMP_SET_PROPERTY;
     FPacket[AddressTypeAndDataType] = static_cast<char>(0xA1);
-    Put16(FirstPropertyAddress, 0);
-    Put16(AddressIncrement, 1);
+    Put16(FPacket.data(), FirstPropertyAddress, 0);
+    Put16(FPacket.data(), AddressIncrement, 1);
     FPacket[StartCode] = 0;  // dimmer data
+
+    PutRootLayer(FSyncPacket.data(), VECTOR_ROOT_E131_EXTENDED, cid);
+    Put16(FSyncPacket.data(), RootFlagsAndLength, FlagsAndLength(SyncPacketSize - RootFlagsAndLength));
+    Put16(FSyncPacket.data(), FramingFlagsAndLength, FlagsAndLength(SyncPacketSize - FramingFlagsAndLength));
+    Put32(FSyncPacket.data(), FramingVector, VECTOR_E131_EXTENDED_SYNCHRONIZATION);
+    Put16(FSyncPacket.data(), SyncSynchronizationAddress, static_cast<uint16_t>(SyncUniverse));
+    Put16(FSyncPacket.data(), SyncReserved, 0);
 }
 
 TE131Sink::~TE131Sink()
 {
-    // Three times, as a datagram may be lost.
+    // Three times, as a datagram may be lost; after a frame still going out.
     FPacket[::Options] = static_cast<char>(Stream_Terminated);
     for (int packet = 0; packet < 3; ++packet)
-        SendUniverses(FLastPixels);
+        QueueUniverses(FLastPixels);
 }
 
-bool TE131Sink::Send(const QByteArray& Pixels)
+void TE131Sink::QueueFrame(const QByteArray& Pixels)
 {
     FLastPixels = Pixels;
-    return SendUniverses(Pixels);
+    QueueUniverses(Pixels);
+    if (FSyncUniverse != 0)
+        QueueSynchronization();
 }
 
-bool TE131Sink::SendUniverses(const QByteArray& Pixels)
+void TE131Sink::QueueUniverses(const QByteArray& Pixels)
 {
     ++FSequenceNumber;
     FPacket[SequenceNumber] = static_cast<char>(FSequenceNumber);
     for (int first = 0, universe = FStartUniverse; first < Pixels.size(); first += SlotsPerUniverse, ++universe) {
         const int slotCount = std::min<int>(SlotsPerUniverse, Pixels.size() - first);
         const int size = PropertyValues + slotCount;
-        Put16(RootFlagsAndLength, FlagsAndLength(size - RootFlagsAndLength));
-        Put16(FramingFlagsAndLength, FlagsAndLength(size - FramingFlagsAndLength));
-        Put16(::Universe, static_cast<uint16_t>(universe));
-        Put16(DmpFlagsAndLength, FlagsAndLength(size - DmpFlagsAndLength));
-        Put16(PropertyValueCount, static_cast<uint16_t>(1 + slotCount));
+        Put16(FPacket.data(), RootFlagsAndLength, FlagsAndLength(size - RootFlagsAndLength));
+        Put16(FPacket.data(), FramingFlagsAndLength, FlagsAndLength(size - FramingFlagsAndLength));
+        Put16(FPacket.data(), ::Universe, static_cast<uint16_t>(universe));
+        Put16(FPacket.data(), DmpFlagsAndLength, FlagsAndLength(size - DmpFlagsAndLength));
+        Put16(FPacket.data(), PropertyValueCount, static_cast<uint16_t>(1 + slotCount));
         std::memcpy(&FPacket[PropertyValues], Pixels.constData() + first, slotCount);
-        if (!SendDatagram(FPacket.data(), size, FMulticast ? MulticastGroup(universe) : FHost, FPort))
-            return false;
+        Queue(FPacket.data(), size, Destination(universe), FPort);
     }
-    return true;
+}
+
+void TE131Sink::QueueSynchronization()
+{
+    ++FSyncSequenceNumber;
+    FSyncPacket[SyncSequenceNumber] = static_cast<char>(FSyncSequenceNumber);
+    Queue(FSyncPacket.data(), SyncPacketSize, Destination(FSyncUniverse), FPort);
+}
+
+QHostAddress TE131Sink::Destination(int Universe) const
+{
+    return FMulticast ? MulticastGroup(Universe) : FHost;
 }
 
 QString TE131Sink::Name() const
 {
     if (FMulticast)
         return QStringLiteral("E1.31 multicast from universe %1").arg(FStartUniverse);
+    if (FHost.protocol() == QAbstractSocket::IPv6Protocol)
+        return QStringLiteral("E1.31 to [%1]:%2").arg(FHost.toString()).arg(FPort);
     return QStringLiteral("E1.31 to %1:%2").arg(FHost.toString()).arg(FPort);
 }
 
@@ -122,8 +167,28 @@ QHostAddress TE131Sink::MulticastGroup(int Universe)
     return QHostAddress(0xEFFF0000u | static_cast<quint32>(Universe & 0xFFFF));
 }
 
-void TE131Sink::Put16(int Offset, uint16_t Value)
+QUuid TE131Sink::StableCid(const QString& SourceName)
 {
-    FPacket[Offset] = static_cast<char>(Value >> 8);
-    FPacket[Offset + 1] = static_cast<char>(Value & 0xFF);
+    QByteArray machine = QSysInfo::machineUniqueId();
+    if (machine.isEmpty())
+        machine = QSysInfo::machineHostName().toUtf8();
+    return QUuid::createUuidV5(CidNamespace, machine + '\n' + SourceName.toUtf8());
+}
+
+QByteArray TE131Sink::TrimmedSourceName(const QString& SourceName)
+{
+    // Each UTF-16 unit is at least one byte of UTF-8: only the first 63
+    // units can be kept. A surrogate pair is kept whole or not at all.
+    qsizetype units = std::min<qsizetype>(SourceName.size(), MaxSourceNameSize);
+    if (units > 0 && SourceName.at(units - 1).isHighSurrogate())
+        --units;
+    QByteArray utf8 = SourceName.left(units).toUtf8();
+    if (utf8.size() > MaxSourceNameSize) {
+        // Back to the first byte of the character that passes the limit.
+        qsizetype size = MaxSourceNameSize;
+        while ((static_cast<uchar>(utf8.at(size)) & 0xC0) == 0x80)
+            --size;
+        utf8.truncate(size);
+    }
+    return utf8;
 }

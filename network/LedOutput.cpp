@@ -1,8 +1,15 @@
 #include "LedOutput.h"
 
+namespace {
+
+constexpr qint64 ReportPeriod = 10000;  // milliseconds
+
+} // namespace
+
 TLedOutput::TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject* Parent)
     : QObject(Parent)
     , FMapping(Mapping)
+    , FFramesPerSecond(FramesPerSecond)
     , FPeriod((1000 + FramesPerSecond - 1) / FramesPerSecond)
 {
     FSendTimer.setSingleShot(true);
@@ -12,12 +19,32 @@ TLedOutput::TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject*
 
 TLedOutput::~TLedOutput()
 {
-    if (FSendTimer.isActive())
-        SendPending();
+    if (FSendTimer.isActive()) {
+        FNewest = FMapping.Pixels(FPending);
+        for (TSinkState& state : FSinks)
+            state.Behind = true;
+    }
+    // Queued after a frame still going out: the sinks send all they have
+    // queued before they close.
+    for (TSinkState& state : FSinks) {
+        if (state.Behind)
+            state.Sink->Send(FNewest);
+    }
+    ReportSkipped();
+    // While this object is whole, as a sink may still report an error.
+    for (TSinkState& state : FSinks)
+        state.Sink.reset();
 }
 
 void TLedOutput::AddSink(std::unique_ptr<TLedSink> Sink)
 {
+    const size_t index = FSinks.size();
+    connect(Sink.get(), &TLedSink::sendFailed, this, [this, index, name = Sink->Name()](const QString& Reason) {
+        if (FSinks[index].Failed)
+            return;
+        FSinks[index].Failed = true;
+        emit sendFailed(QStringLiteral("%1: %2").arg(name, Reason));
+    });
     FSinks.push_back({std::move(Sink)});
 }
 
@@ -36,12 +63,28 @@ void TLedOutput::Present(const QImage& BoardPicture)
 void TLedOutput::SendPending()
 {
     FSinceSend.start();
-    const QByteArray pixels = FMapping.Pixels(FPending);
+    FNewest = FMapping.Pixels(FPending);
     FPending = QImage();
     for (TSinkState& state : FSinks) {
-        if (!state.Sink->Send(pixels) && !state.Failed) {
-            state.Failed = true;
-            emit sendFailed(QStringLiteral("%1: %2").arg(state.Sink->Name(), state.Sink->ErrorString()));
-        }
+        state.Behind = state.Sink->Sending();
+        if (state.Behind)
+            ++state.Skipped;
+        else
+            state.Sink->Send(FNewest);
+    }
+    if (!FSinceReport.isValid() || FSinceReport.elapsed() >= ReportPeriod)
+        ReportSkipped();
+}
+
+void TLedOutput::ReportSkipped()
+{
+    for (TSinkState& state : FSinks) {
+        if (state.Skipped == 0)
+            continue;
+        const QString frames = state.Skipped == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(state.Skipped);
+        emit sendFailed(QStringLiteral("%1: %2 skipped whole, the link still busy with the frame before: it cannot carry %3 frames a second")
+                            .arg(state.Sink->Name(), frames).arg(FFramesPerSecond));
+        state.Skipped = 0;
+        FSinceReport.start();
     }
 }

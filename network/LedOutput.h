@@ -15,13 +15,16 @@
 // one colour per dot, wired as the mapping says, and goes to every sink. At
 // most FramesPerSecond frames go out a second: a picture presented sooner
 // waits, and a newer one replaces it, so a fast board never floods a receiver.
+// A sink whose link is still busy with the last frame skips the next one
+// whole, so a receiver never gets half of one frame and half of another.
 class DOTNETWORK_EXPORT TLedOutput : public QObject
 {
     Q_OBJECT
 
 public:
     TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject* Parent = nullptr);
-    // Sends a picture still waiting, so the receivers end on the newest one.
+    // Sends the newest picture to every sink that has not had it, so the
+    // receivers end on it.
     ~TLedOutput() override;
 
     void AddSink(std::unique_ptr<TLedSink> Sink);
@@ -30,23 +33,30 @@ public:
     void Present(const QImage& BoardPicture);
 
 signals:
-    // A sink could not send; reported once for each sink. Later frames are
-    // still sent.
+    // A sink could not send: its first error, once (later frames are still
+    // sent), and the number of frames it skipped because its link was busy,
+    // at once for the first and then at most every ten seconds.
     void sendFailed(const QString& Message);
 
 private:
     void SendPending();
+    void ReportSkipped();
 
     struct TSinkState
     {
         std::unique_ptr<TLedSink> Sink;
-        bool Failed = false;  // reported
+        bool Failed = false;   // reported
+        int Skipped = 0;       // since the last report
+        bool Behind = false;   // skipped the newest frame
     };
 
     TDotMapping FMapping;
+    int FFramesPerSecond;
     int FPeriod;  // milliseconds
     std::vector<TSinkState> FSinks;
     QImage FPending;
+    QByteArray FNewest;  // the newest frame sent
     QElapsedTimer FSinceSend;
+    QElapsedTimer FSinceReport;
     QTimer FSendTimer;
 };

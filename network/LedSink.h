@@ -4,27 +4,67 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QString>
-#include <QUdpSocket>
+#include <chrono>
+#include <vector>
 
 // Sends frames of LED colours to a receiver over UDP in one protocol. It only
 // sends: nothing is read from its socket.
-class DOTNETWORK_EXPORT TLedSink
+//
+// A frame goes out whole: its packets go to the socket as fast as it takes
+// them, and those it has no room for yet follow as soon as it has, from the
+// event loop, so the program never waits for a slow link.
+class DOTNETWORK_EXPORT TLedSink : public QObject
 {
-public:
-    virtual ~TLedSink() = default;
+    Q_OBJECT
 
-    // Sends one frame: three colour bytes per LED in strip order. False when
-    // a packet could not be sent; ErrorString() then says why.
-    virtual bool Send(const QByteArray& Pixels) = 0;
+public:
+    // Sends what is still queued, such as the end of a stream, waiting at
+    // most two seconds for room in the socket.
+    ~TLedSink() override;
+
+    // Queues one frame, three colour bytes per LED in strip order, after
+    // anything still queued, and starts sending it.
+    void Send(const QByteArray& Pixels);
+    // True while packets wait for room in the socket: the link is still busy
+    // with the last frame.
+    bool Sending() const;
     // The receiver, for messages: "E1.31 to 10.0.0.2:5568".
     virtual QString Name() const = 0;
-    QString ErrorString() const;
+
+signals:
+    // A packet could not be sent, for the system's reason ("Network is
+    // unreachable"). What was queued after it is dropped.
+    void sendFailed(const QString& Reason);
 
 protected:
-    bool SendDatagram(const char* Data, int Size, const QHostAddress& Host, quint16 Port);
+    // Protocol is the family of the addresses the sink sends to.
+    explicit TLedSink(QAbstractSocket::NetworkLayerProtocol Protocol);
+
+    // Queues the packets of one frame with Queue.
+    virtual void QueueFrame(const QByteArray& Pixels) = 0;
+    void Queue(const char* Data, int Size, const QHostAddress& Host, quint16 Port);
 
 private:
-    QUdpSocket FSocket;
-    QString FErrorString;
+    struct TPacket
+    {
+        qsizetype Offset;  // in FData
+        int Size;
+        QHostAddress Host;
+        quint16 Port;
+    };
+
+    void SendQueued();
+    bool SendPacket(const TPacket& Packet);
+    void DropQueued();
+    void WaitUntilSent(std::chrono::milliseconds Limit);
+
+    int FSocket = -1;
+    QString FSocketError;  // why there is no socket
+    QSocketNotifier* FWritable = nullptr;
+    QByteArray FData;  // the queued packets, back to back
+    std::vector<TPacket> FPackets;
+    size_t FNextPacket = 0;
 };

@@ -42,9 +42,10 @@ TSign::TSign(const TSignOptions& Options)
     FOutput = std::make_unique<TLedOutput>(Options.Mapping, Options.FramesPerSecond);
     if (!Options.E131.Host.isNull() || Options.Multicast)
         FOutput->AddSink(std::make_unique<TE131Sink>(Options.E131.Host, Options.Multicast ? TE131Sink::DefaultPort : Options.E131.Port,
-                                                     Options.E131Universe, Options.Priority, Options.SourceName, Options.Multicast));
+                                                     Options.E131Universe, Options.Priority, Options.SourceName, Options.Multicast,
+                                                     Options.E131SyncUniverse));
     if (!Options.ArtNet.Host.isNull())
-        FOutput->AddSink(std::make_unique<TArtNetSink>(Options.ArtNet.Host, Options.ArtNetUniverse));
+        FOutput->AddSink(std::make_unique<TArtNetSink>(Options.ArtNet.Host, Options.ArtNetUniverse, Options.ArtNetSync));
     if (!Options.Ddp.Host.isNull())
         FOutput->AddSink(std::make_unique<TDdpSink>(Options.Ddp.Host, Options.Ddp.Port));
     connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::warning);

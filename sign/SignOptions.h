@@ -28,8 +28,10 @@ struct TSignOptions : TShowSettings
     int E131Universe = 1;
     int Priority = 100;
     QString SourceName = QStringLiteral("dotticker-sign");
+    int E131SyncUniverse = 0;        // 0: no synchronization packets
     TLedReceiver ArtNet;
     int ArtNetUniverse = 0;
+    bool ArtNetSync = false;         // ArtSync after each frame
     TLedReceiver Ddp;
     TDotMapping Mapping;
     int FramesPerSecond = 40;

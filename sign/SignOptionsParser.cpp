@@ -23,13 +23,15 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("fullscreen"), QStringLiteral("Shows the board full screen, black around it.")},
         {QStringLiteral("headless"), QStringLiteral("No window: runs on Qt's offscreen platform and feeds only the LED outputs.")},
         {QStringLiteral("scale"), QStringLiteral("Screen pixels per picture pixel each way, 1 to 50 (default: the largest that fits the screen)."), QStringLiteral("n")},
-        {QStringLiteral("sacn"), QStringLiteral("Sends E1.31 (sACN) to HOST, port 5568 unless given."), QStringLiteral("HOST[:PORT]")},
+        {QStringLiteral("sacn"), QStringLiteral("Sends E1.31 (sACN) to HOST, port 5568 unless given; an IPv6 address with a port in brackets: [::1]:5568."), QStringLiteral("HOST[:PORT]")},
         {QStringLiteral("multicast"), QStringLiteral("Sends E1.31 to each universe's multicast group, 239.255.<high>.<low>, instead of to a host.")},
         {QStringLiteral("sacn-universe"), QStringLiteral("First E1.31 universe, 1 to 63999 (default 1); 170 LEDs a universe."), QStringLiteral("n")},
         {QStringLiteral("priority"), QStringLiteral("E1.31 priority, 0 to 200 (default 100)."), QStringLiteral("n")},
-        {QStringLiteral("source-name"), QStringLiteral("E1.31 source name (default dotticker-sign)."), QStringLiteral("name")},
-        {QStringLiteral("artnet"), QStringLiteral("Sends Art-Net ArtDmx to HOST, port 6454."), QStringLiteral("HOST")},
+        {QStringLiteral("source-name"), QStringLiteral("E1.31 source name, cut to 63 bytes (default dotticker-sign). With the machine's id it makes the source's CID, the same run after run."), QStringLiteral("name")},
+        {QStringLiteral("sacn-sync"), QStringLiteral("E1.31 synchronization universe, 1 to 63999, one the picture does not use: a synchronization packet follows each frame, so receivers that honour it show all its universes at once."), QStringLiteral("n")},
+        {QStringLiteral("artnet"), QStringLiteral("Sends Art-Net ArtDmx to HOST (IPv4), port 6454."), QStringLiteral("HOST")},
         {QStringLiteral("artnet-universe"), QStringLiteral("First Art-Net port address, 0 to 32767 (default 0); 170 LEDs a universe."), QStringLiteral("n")},
+        {QStringLiteral("artnet-sync"), QStringLiteral("An ArtSync follows each frame's ArtDmx packets, broadcast on the host's network, so receivers that honour it show all its universes at once.")},
         {QStringLiteral("ddp"), QStringLiteral("Sends DDP to HOST, port 4048 unless given."), QStringLiteral("HOST[:PORT]")},
         {QStringLiteral("order"), QStringLiteral("The LED strip runs along rows or columns (default rows)."), QStringLiteral("rows|columns")},
         {QStringLiteral("serpentine"), QStringLiteral("Every second row (or column) runs back the other way.")},
@@ -63,7 +65,13 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     options.Priority = TShowOptions::Integer(FParser, QStringLiteral("priority"), 0, 200, options.Priority);
     if (FParser.isSet(QStringLiteral("source-name")))
         options.SourceName = FParser.value(QStringLiteral("source-name"));
+    options.E131SyncUniverse = TShowOptions::Integer(FParser, QStringLiteral("sacn-sync"), 1, 63999, options.E131SyncUniverse);
+    if (options.E131SyncUniverse != 0 && !FParser.isSet(QStringLiteral("sacn")) && !options.Multicast)
+        throw TOptionError(QStringLiteral("--sacn-sync needs an E1.31 output: give --sacn HOST or --multicast"));
     options.ArtNetUniverse = TShowOptions::Integer(FParser, QStringLiteral("artnet-universe"), 0, 32767, options.ArtNetUniverse);
+    options.ArtNetSync = FParser.isSet(QStringLiteral("artnet-sync"));
+    if (options.ArtNetSync && !FParser.isSet(QStringLiteral("artnet")))
+        throw TOptionError(QStringLiteral("--artnet-sync needs an Art-Net output: give --artnet HOST"));
 
     options.Mapping.Order = static_cast<TDotMapping::TOrder>(
         Choice(QStringLiteral("order"), {QStringLiteral("rows"), QStringLiteral("columns")}, options.Mapping.Order));
@@ -86,6 +94,9 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     if (options.E131Universe + universes - 1 > 63999)
         throw TOptionError(QStringLiteral("--sacn-universe: %1 universes from %2 pass the last, 63999")
                                .arg(universes).arg(options.E131Universe));
+    if (options.E131SyncUniverse >= options.E131Universe && options.E131SyncUniverse < options.E131Universe + universes)
+        throw TOptionError(QStringLiteral("--sacn-sync: universe %1 carries the picture (universes %2 to %3); give one it does not use")
+                               .arg(options.E131SyncUniverse).arg(options.E131Universe).arg(options.E131Universe + universes - 1));
     if (options.ArtNetUniverse + universes - 1 > 32767)
         throw TOptionError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, 32767")
                                .arg(universes).arg(options.ArtNetUniverse));
@@ -116,32 +127,64 @@ TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPo
     if (!FParser.isSet(Name))
         return receiver;
     const QString text = FParser.value(Name);
+    const bool isArtNet = Name == QStringLiteral("artnet");
+    const QString form = isArtNet ? QStringLiteral("HOST or [IPV6]") : QStringLiteral("HOST, HOST:PORT or [IPV6]:PORT");
+
+    // HOST, HOST:PORT, an IPv6 address alone (two colons or more), or one
+    // in brackets with or without a port.
     QString host = text;
-    receiver.Port = DefaultPort;
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        if (Name == QStringLiteral("artnet"))
-            throw TOptionError(QStringLiteral("--artnet: expected a host without a port (Art-Net uses 6454), got '%1'").arg(text));
-        bool isNumber = false;
-        const int port = text.mid(colon + 1).toInt(&isNumber);
-        if (!isNumber || port < 1 || port > 65535)
-            throw TOptionError(QStringLiteral("--%1: expected HOST or HOST:PORT with a port from 1 to 65535, got '%2'").arg(Name, text));
-        receiver.Port = static_cast<quint16>(port);
+    QString port;
+    bool hasPort = false;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        const QString rest = close < 0 ? QString() : text.mid(close + 1);
+        host = text.mid(1, close - 1);
+        if (close < 0 || (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))))
+            throw TOptionError(QStringLiteral("--%1: expected %2, got '%3'").arg(Name, form, text));
+        if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
+            throw TOptionError(QStringLiteral("--%1: expected an IPv6 address in brackets, got '%2'").arg(Name, text));
+        hasPort = !rest.isEmpty();
+        port = rest.mid(1);
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
         host = text.left(colon);
+        port = text.mid(colon + 1);
+        hasPort = true;
+    }
+    if (hasPort && isArtNet)
+        throw TOptionError(QStringLiteral("--artnet: expected a host without a port (Art-Net uses 6454), got '%1'").arg(text));
+    receiver.Port = DefaultPort;
+    if (hasPort) {
+        bool isNumber = false;
+        const int number = port.toInt(&isNumber);
+        if (!isNumber || number < 1 || number > 65535)
+            throw TOptionError(QStringLiteral("--%1: expected %2 with a port from 1 to 65535, got '%3'").arg(Name, form, text));
+        receiver.Port = static_cast<quint16>(number);
     }
     if (host.isEmpty())
         throw TOptionError(QStringLiteral("--%1: no host in '%2'").arg(Name, text));
 
-    if (receiver.Host.setAddress(host) && receiver.Host.protocol() == QAbstractSocket::IPv4Protocol)
+    // Art-Net runs over IPv4 only; E1.31 and DDP take either, IPv4 first
+    // for a name that has both.
+    if (receiver.Host.setAddress(host)) {
+        if (isArtNet && receiver.Host.protocol() != QAbstractSocket::IPv4Protocol)
+            throw TOptionError(QStringLiteral("--artnet: Art-Net runs over IPv4 only, got '%1'").arg(text));
         return receiver;
+    }
     const QHostInfo info = QHostInfo::fromName(host);
-    for (const QHostAddress& address : info.addresses()) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-            receiver.Host = address;
-            return receiver;
+    for (const QAbstractSocket::NetworkLayerProtocol protocol : {QAbstractSocket::IPv4Protocol, QAbstractSocket::IPv6Protocol}) {
+        if (isArtNet && protocol == QAbstractSocket::IPv6Protocol)
+            break;
+        for (const QHostAddress& address : info.addresses()) {
+            if (address.protocol() == protocol) {
+                receiver.Host = address;
+                return receiver;
+            }
         }
     }
-    const QString reason = info.error() == QHostInfo::NoError ? QStringLiteral("no IPv4 address") : info.errorString();
+    const QString reason = info.error() != QHostInfo::NoError ? info.errorString()
+                           : isArtNet                          ? QStringLiteral("no IPv4 address")
+                                                               : QStringLiteral("no address");
     throw TOptionError(QStringLiteral("--%1: cannot resolve host '%2': %3").arg(Name, host, reason));
 }
 

@@ -243,7 +243,8 @@ def check_send_error_and_signals(sign):
         lines = errors.splitlines()
         if process.returncode != 0:
             fail(f'{name}: exit status {process.returncode}, expected 0')
-        if len(lines) != 1 or 'DDP to 10.213.0.9:4048' not in lines[0]:
+        # The system's reason, not a generic one.
+        if len(lines) != 1 or 'DDP to 10.213.0.9:4048: Network is unreachable' not in lines[0]:
             fail(f'{name}: expected one line about the failed send, got {errors!r}')
         print(f'{name}: exit status {process.returncode}, reported: {lines}')
     subprocess.run(['ip', 'link', 'set', 'veth1', 'up'], check=True)
