@@ -18,6 +18,7 @@ packages=(
     ola ola-python iproute2 util-linux ffmpeg
     qt6-tools-dev
     dpkg-dev file
+    mosquitto mosquitto-clients libmosquitto-dev openssl
 )
 
 missing=()

@@ -1,0 +1,288 @@
+#include "FleetCommand.h"
+
+#include "BrokerConnection.h"
+#include "BrokerOptions.h"
+#include "FleetError.h"
+#include "SetMessage.h"
+#include "Topics.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum ExitStatus { Done = 0, BrokerFailed = 1, BadOptions = 2 };
+
+void PrintError(const QString& Message)
+{
+    QByteArray line = Message.toUtf8();
+    line.replace('\n', ' ');
+    std::fprintf(stderr, "dotticker-fleet: %s\n", line.constData());
+}
+
+void PrintLine(const QString& Line)
+{
+    std::fprintf(stdout, "%s\n", Line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// One line for the terminal: control characters a sign's text may hold become spaces.
+QString Printable(QString Text)
+{
+    for (QChar& character : Text)
+        if (character.category() == QChar::Other_Control)
+            character = QLatin1Char(' ');
+    return Text;
+}
+
+// A sign's state as one line: name, online, running, the line on show, its alert and error.
+QString SignRow(const QString& Sign, const QByteArray& Payload)
+{
+    if (Payload.isEmpty())
+        return QStringLiteral("%1  removed").arg(Sign);
+    const QJsonObject state = QJsonDocument::fromJson(Payload).object();
+    if (!state.value(QStringLiteral("online")).toBool())
+        return QStringLiteral("%1  offline").arg(Sign);
+    const QJsonArray lines = state.value(QStringLiteral("lines")).toArray();
+    const int line = state.value(QStringLiteral("line")).toInt();
+    QString row = QStringLiteral("%1  online  %2  line %3/%4  %5")
+                      .arg(Sign,
+                           state.value(QStringLiteral("running")).toBool() ? QStringLiteral("running") : QStringLiteral("stopped"))
+                      .arg(line + 1)
+                      .arg(lines.size())
+                      .arg(Printable(lines.at(line).toString()));
+    if (const QString alert = state.value(QStringLiteral("alert")).toString(); !alert.isEmpty())
+        row += QStringLiteral("  alert: %1").arg(Printable(alert));
+    if (const QString error = state.value(QStringLiteral("error")).toString(); !error.isEmpty())
+        row += QStringLiteral("  error: %1").arg(Printable(error));
+    return row;
+}
+
+// Runs the event loop until one of the command's handlers sets the status,
+// or the time is up.
+class TCommandRun
+{
+public:
+    TCommandRun(TBrokerConnection& Connection, std::chrono::seconds Limit)
+        : FConnection(Connection)
+    {
+        if (Limit.count() > 0) {
+            FLimit.setSingleShot(true);
+            FLimit.callOnTimeout([this, Limit] {
+                Finish(BrokerFailed, QStringLiteral("no answer from %1 within %2 s").arg(FConnection.Url()).arg(Limit.count()));
+            });
+            FLimit.start(Limit);
+        }
+    }
+
+    void Finish(int Status, const QString& Error = {})
+    {
+        if (!Error.isEmpty())
+            PrintError(Error);
+        FStatus = Status;
+        FConnection.Close();
+        QCoreApplication::exit(Status);
+    }
+
+    int Exec()
+    {
+        FConnection.Open();
+        QCoreApplication::exec();
+        return FStatus;
+    }
+
+private:
+    TBrokerConnection& FConnection;
+    QTimer FLimit;
+    int FStatus = BrokerFailed;
+};
+
+// The target of set and alert: --sign ID or --group NAME, one of them.
+std::pair<QString, bool> Target(const QCommandLineParser& Parser)
+{
+    const bool isSign = Parser.isSet(QStringLiteral("sign"));
+    if (isSign == Parser.isSet(QStringLiteral("group")))
+        throw TFleetError(QStringLiteral("give --sign ID or --group NAME"));
+    return {Parser.value(isSign ? QStringLiteral("sign") : QStringLiteral("group")), isSign};
+}
+
+void CheckOnly(const QCommandLineParser& Parser, const QString& Command, const QStringList& Allowed)
+{
+    static const QStringList common = {QStringLiteral("mqtt"), QStringLiteral("mqtt-ca"), QStringLiteral("mqtt-cert"),
+                                       QStringLiteral("mqtt-key"), QStringLiteral("mqtt-user"),
+                                       QStringLiteral("mqtt-password-file"), QStringLiteral("topic-prefix"),
+                                       QStringLiteral("timeout")};
+    for (const QString& option : Parser.optionNames())
+        if (!common.contains(option) && !Allowed.contains(option))
+            throw TFleetError(QStringLiteral("--%1 is not an option of %2").arg(option, Command));
+}
+
+int Publish(TBrokerConnection& Connection, std::chrono::seconds Limit, const QString& Topic, const QByteArray& Message,
+            bool Retain)
+{
+    TCommandRun run(Connection, Limit);
+    int messageId = 0;
+    QObject::connect(&Connection, &TBrokerConnection::connected, [&] {
+        messageId = Connection.Publish(Topic, Message, Retain);
+        if (messageId == 0)
+            run.Finish(BrokerFailed, QStringLiteral("cannot publish to %1").arg(Topic));
+    });
+    QObject::connect(&Connection, &TBrokerConnection::published, [&](int MessageId, const QString& Refusal) {
+        if (MessageId != messageId)
+            return;
+        if (Refusal.isEmpty())
+            run.Finish(Done);
+        else
+            run.Finish(BrokerFailed, QStringLiteral("the broker refused the message to %1: %2").arg(Topic, Refusal));
+    });
+    QObject::connect(&Connection, &TBrokerConnection::connectionFailed,
+                     [&](const QString& Message) { run.Finish(BrokerFailed, Message); });
+    return run.Exec();
+}
+
+// The signs' retained states, printed once no more have come for Quiet.
+int List(TBrokerConnection& Connection, std::chrono::seconds Limit, const TTopics& Topics, std::chrono::milliseconds Quiet)
+{
+    TCommandRun run(Connection, Limit);
+    QMap<QString, QByteArray> states;
+    QTimer quiet;
+    quiet.setSingleShot(true);
+    quiet.setInterval(Quiet);
+    quiet.callOnTimeout([&] {
+        for (auto state = states.cbegin(); state != states.cend(); ++state)
+            if (!state.value().isEmpty())
+                PrintLine(SignRow(state.key(), state.value()));
+        run.Finish(Done);
+    });
+    QObject::connect(&Connection, &TBrokerConnection::connected, [&] {
+        Connection.Subscribe({Topics.AllSignStates()});
+        quiet.start();
+    });
+    QObject::connect(&Connection, &TBrokerConnection::messageReceived, [&](const QString& Topic, const QByteArray& Payload) {
+        if (const QString sign = Topics.SignOfState(Topic); !sign.isEmpty())
+            states.insert(sign, Payload);
+        quiet.start();
+    });
+    QObject::connect(&Connection, &TBrokerConnection::subscriptionRefused, [&](const QString& Filter) {
+        run.Finish(BrokerFailed, QStringLiteral("the broker refused the subscription to %1").arg(Filter));
+    });
+    QObject::connect(&Connection, &TBrokerConnection::connectionFailed,
+                     [&](const QString& Message) { run.Finish(BrokerFailed, Message); });
+    return run.Exec();
+}
+
+// Each state as it comes, until the program is ended; a lost broker is tried again.
+int Watch(TBrokerConnection& Connection, const TTopics& Topics)
+{
+    TCommandRun run(Connection, 0s);
+    Connection.Subscribe({Topics.AllSignStates()});
+    QObject::connect(&Connection, &TBrokerConnection::messageReceived, [&](const QString& Topic, const QByteArray& Payload) {
+        if (const QString sign = Topics.SignOfState(Topic); !sign.isEmpty())
+            PrintLine(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss  ")) + SignRow(sign, Payload));
+    });
+    QObject::connect(&Connection, &TBrokerConnection::subscriptionRefused, [&](const QString& Filter) {
+        run.Finish(BrokerFailed, QStringLiteral("the broker refused the subscription to %1").arg(Filter));
+    });
+    QObject::connect(&Connection, &TBrokerConnection::connectionFailed, &PrintError);
+    return run.Exec();
+}
+
+} // namespace
+
+int RunFleetCommand(const QStringList& Arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs a fleet of signs through an MQTT broker.\n"
+        "  set    what a sign or a group shows (retained; replaces the last set of that sign or group)\n"
+        "  alert  an alert on a sign or a group for some seconds; --cancel ends it\n"
+        "  list   the signs seen, online or not, with what each shows\n"
+        "  watch  each sign's state as it changes, until ended"));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set, alert, list or watch"));
+    TBrokerOptions::Add(parser);
+    parser.addOptions({
+        {QStringLiteral("sign"), QStringLiteral("set, alert: the sign."), QStringLiteral("id")},
+        {QStringLiteral("group"), QStringLiteral("set, alert: the group."), QStringLiteral("name")},
+        {QStringLiteral("clear"), QStringLiteral("set: remove the sign's or group's object; its signs fall back to what lies beneath.")},
+        {QStringLiteral("cancel"), QStringLiteral("alert: end the alert on show.")},
+        {QStringLiteral("wait"), QStringLiteral("list: milliseconds without a new state before the list is complete (default 500)."), QStringLiteral("ms")},
+        {QStringLiteral("timeout"), QStringLiteral("Seconds to wait for the broker, 1 to 3600 (default 10); watch waits for ever."), QStringLiteral("s")},
+    });
+    TSetMessage::Add(parser);
+
+    if (!parser.parse(Arguments)) {
+        PrintError(parser.errorText());
+        return BadOptions;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return Done;
+    }
+
+    std::optional<TBrokerConnection> connection;
+    try {
+        const QStringList positional = parser.positionalArguments();
+        if (positional.size() != 1)
+            throw TFleetError(QStringLiteral("give one command: set, alert, list or watch"));
+        const QString command = positional.constFirst();
+        const TTopics topics(TBrokerOptions::TopicPrefix(parser));
+        bool isNumber = false;
+        const int timeout = parser.isSet(QStringLiteral("timeout")) ? parser.value(QStringLiteral("timeout")).toInt(&isNumber) : 10;
+        if (parser.isSet(QStringLiteral("timeout")) && (!isNumber || timeout < 1 || timeout > 3600))
+            throw TFleetError(QStringLiteral("--timeout: expected a whole number from 1 to 3600, got '%1'")
+                                  .arg(parser.value(QStringLiteral("timeout"))));
+        const std::chrono::seconds limit(timeout);
+
+        if (command == QLatin1String("set")) {
+            CheckOnly(parser, command, TSetMessage::StateOptions() + QStringList{QStringLiteral("sign"), QStringLiteral("group"), QStringLiteral("clear")});
+            const auto [name, isSign] = Target(parser);
+            const QString topic = isSign ? topics.SignSet(name) : topics.GroupSet(name);
+            QByteArray message;
+            if (parser.isSet(QStringLiteral("clear"))) {
+                CheckOnly(parser, QStringLiteral("set --clear"), {QStringLiteral("sign"), QStringLiteral("group"), QStringLiteral("clear")});
+            } else {
+                message = TSetMessage::State(parser);
+                if (message == "{}")
+                    throw TFleetError(QStringLiteral("nothing to set: give what to show (--line, --lit, --speed …) or --clear"));
+            }
+            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            return Publish(*connection, limit, topic, message, true);
+        }
+        if (command == QLatin1String("alert")) {
+            CheckOnly(parser, command, TSetMessage::AlertOptions() + QStringList{QStringLiteral("sign"), QStringLiteral("group"), QStringLiteral("cancel")});
+            const auto [name, isSign] = Target(parser);
+            const QString topic = isSign ? topics.SignAlert(name) : topics.GroupAlert(name);
+            const QByteArray message = parser.isSet(QStringLiteral("cancel")) ? QByteArray() : TSetMessage::Alert(parser);
+            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            return Publish(*connection, limit, topic, message, false);
+        }
+        if (command == QLatin1String("list")) {
+            CheckOnly(parser, command, {QStringLiteral("wait")});
+            const int wait = parser.isSet(QStringLiteral("wait")) ? parser.value(QStringLiteral("wait")).toInt(&isNumber) : 500;
+            if (parser.isSet(QStringLiteral("wait")) && (!isNumber || wait < 1 || wait > 60000))
+                throw TFleetError(QStringLiteral("--wait: expected a whole number from 1 to 60000, got '%1'")
+                                      .arg(parser.value(QStringLiteral("wait"))));
+            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            return List(*connection, limit, topics, std::chrono::milliseconds(wait));
+        }
+        if (command == QLatin1String("watch")) {
+            CheckOnly(parser, command, {});
+            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            return Watch(*connection, topics);
+        }
+        throw TFleetError(QStringLiteral("unknown command '%1': expected set, alert, list or watch").arg(command));
+    } catch (const TFleetError& error) {
+        PrintError(QString::fromUtf8(error.what()));
+        return BadOptions;
+    }
+}

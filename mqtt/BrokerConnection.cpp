@@ -1,0 +1,403 @@
+#include "BrokerConnection.h"
+
+#include "FleetError.h"
+
+#include <QFile>
+#include <QHostInfo>
+#include <cerrno>
+#include <mosquitto.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int KeepAliveSeconds = 15;
+constexpr int AttemptSeconds = 10;
+// Packets read in one turn of the event loop before the show gets its turn.
+constexpr int ReadsPerTurn = 64;
+
+TBrokerConnection* Connection(void* Self)
+{
+    return static_cast<TBrokerConnection*>(Self);
+}
+
+// The library reads errno after each callback returns (it tells a drained
+// socket that way), so a callback leaves errno as it found it.
+class TErrnoKeeper
+{
+public:
+    TErrnoKeeper() : FErrno(errno) {}
+    ~TErrnoKeeper() { errno = FErrno; }
+    int Value() const { return FErrno; }
+
+private:
+    int FErrno;
+};
+
+// An encrypted client key would make OpenSSL ask on the terminal; there is no passphrase.
+int NoPassphrase(char*, int, int, void*)
+{
+    return 0;
+}
+
+void Check(int Code, const QString& What)
+{
+    if (Code != MOSQ_ERR_SUCCESS)
+        throw TFleetError(QStringLiteral("%1: %2").arg(What, QString::fromUtf8(mosquitto_strerror(Code))));
+}
+
+QByteArray FileName(const QString& Path)
+{
+    return Path.isEmpty() ? QByteArray() : QFile::encodeName(Path);
+}
+
+const char* OrNull(const QByteArray& Text)
+{
+    return Text.isEmpty() ? nullptr : Text.constData();
+}
+
+} // namespace
+
+TBrokerConnection::TBrokerConnection(const TBrokerSettings& Settings, const QString& ClientId, QObject* Parent)
+    : QObject(Parent)
+    , FSettings(Settings)
+    , FClientId(ClientId)
+    , FBackoff(500ms, 30s)
+{
+    static const int libraryReady = mosquitto_lib_init();
+    Check(libraryReady, QStringLiteral("cannot start the MQTT library"));
+    try {
+        MakeClient();
+    } catch (const TFleetError&) {
+        mosquitto_destroy(FClient);
+        throw;
+    }
+
+    FHousekeeping.setInterval(1s);
+    connect(&FHousekeeping, &QTimer::timeout, this, &TBrokerConnection::Housekeeping);
+    FRetry.setSingleShot(true);
+    connect(&FRetry, &QTimer::timeout, this, &TBrokerConnection::Attempt);
+    FAttemptLimit.setSingleShot(true);
+    FAttemptLimit.setInterval(std::chrono::seconds(AttemptSeconds));
+    connect(&FAttemptLimit, &QTimer::timeout, this, &TBrokerConnection::NoAnswer);
+    FReadMore.setSingleShot(true);
+    FReadMore.setInterval(0);
+    connect(&FReadMore, &QTimer::timeout, this, &TBrokerConnection::ReadReady);
+}
+
+TBrokerConnection::~TBrokerConnection()
+{
+    if (FResolving >= 0)
+        QHostInfo::abortHostLookup(FResolving);
+    FReadNotifier.reset();
+    FWriteNotifier.reset();
+    mosquitto_destroy(FClient);
+}
+
+void TBrokerConnection::MakeClient()
+{
+    const QByteArray clientId = FClientId.toUtf8();
+    FClient = mosquitto_new(OrNull(clientId), true, this);
+    if (!FClient)
+        throw TFleetError(QStringLiteral("cannot make an MQTT client: %1").arg(qt_error_string(errno)));
+    mosquitto_int_option(FClient, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(FClient, OnConnect);
+    mosquitto_disconnect_v5_callback_set(FClient, OnDisconnect);
+    mosquitto_message_v5_callback_set(FClient, OnMessage);
+    mosquitto_publish_v5_callback_set(FClient, OnPublish);
+    mosquitto_subscribe_v5_callback_set(FClient, OnSubscribe);
+    mosquitto_log_callback_set(FClient, OnLog);
+
+    if (!FSettings.User.isEmpty())
+        Check(mosquitto_username_pw_set(FClient, FSettings.User.toUtf8().constData(), OrNull(FSettings.Password)),
+              QStringLiteral("cannot use the user name"));
+    if (FSettings.Tls) {
+        // Without a CA of the user's, the system's CAs.
+        const QByteArray ca = FileName(FSettings.CaFile);
+        const QByteArray caDirectory = FSettings.CaFile.isEmpty() ? QByteArray("/etc/ssl/certs") : QByteArray();
+        const QByteArray cert = FileName(FSettings.CertFile);
+        const QByteArray key = FileName(FSettings.KeyFile);
+        Check(mosquitto_tls_set(FClient, OrNull(ca), OrNull(caDirectory), OrNull(cert), OrNull(key), NoPassphrase),
+              QStringLiteral("cannot use the TLS files"));
+        // Verify the broker's certificate and that it names the host.
+        Check(mosquitto_tls_opts_set(FClient, 1, nullptr, nullptr), QStringLiteral("cannot set TLS up"));
+    }
+    if (!FWillTopic.isEmpty())
+        Check(mosquitto_will_set(FClient, FWillTopic.toUtf8().constData(), static_cast<int>(FWillPayload.size()),
+                                 FWillPayload.constData(), 1, true),
+              QStringLiteral("cannot set the will"));
+}
+
+void TBrokerConnection::NoAnswer()
+{
+    if (FConnected)
+        return;
+    // An attempt that hangs (a TLS handshake with a port that does not speak
+    // TLS) is not ended by the library: start again with a fresh client.
+    DropNotifiers();
+    mosquitto_destroy(FClient);
+    MakeClient();
+    Failed(QStringLiteral("no answer from %1 within %2 s").arg(Url()).arg(AttemptSeconds));
+}
+
+void TBrokerConnection::SetWill(const QString& Topic, const QByteArray& Payload)
+{
+    FWillTopic = Topic;
+    FWillPayload = Payload;
+    Check(mosquitto_will_set(FClient, Topic.toUtf8().constData(), static_cast<int>(Payload.size()), Payload.constData(), 1, true),
+          QStringLiteral("cannot set the will"));
+}
+
+void TBrokerConnection::Subscribe(const QStringList& Filters)
+{
+    FFilters += Filters;
+    if (FConnected)
+        SendSubscription(Filters);
+}
+
+int TBrokerConnection::Publish(const QString& Topic, const QByteArray& Payload, bool Retain)
+{
+    if (!FConnected)
+        return 0;
+    int messageId = 0;
+    const int code = mosquitto_publish(FClient, &messageId, Topic.toUtf8().constData(), static_cast<int>(Payload.size()),
+                                       Payload.constData(), 1, Retain);
+    WatchSocket();
+    return code == MOSQ_ERR_SUCCESS ? messageId : 0;
+}
+
+void TBrokerConnection::Open()
+{
+    if (FOpen)
+        return;
+    FOpen = true;
+    FHousekeeping.start();
+    Attempt();
+}
+
+void TBrokerConnection::Close()
+{
+    FOpen = false;
+    FRetry.stop();
+    FHousekeeping.stop();
+    if (FConnected) {
+        mosquitto_disconnect(FClient);
+        mosquitto_loop_write(FClient, 1);
+    }
+    FConnected = false;
+    DropNotifiers();
+}
+
+bool TBrokerConnection::IsConnected() const
+{
+    return FConnected;
+}
+
+QString TBrokerConnection::Url() const
+{
+    return FSettings.Url();
+}
+
+void TBrokerConnection::OnConnect(mosquitto*, void* Self, int Reason, int, const mqtt5__property*)
+{
+    const TErrnoKeeper keeper;
+    TBrokerConnection& connection = *Connection(Self);
+    if (Reason != 0) {
+        // The library closes the socket next; the refusal is the reason to report then.
+        connection.FRefusal = QStringLiteral("the broker at %1 refused the connection: %2")
+                                  .arg(connection.Url(), QString::fromUtf8(mosquitto_reason_string(Reason)));
+        return;
+    }
+    connection.FConnected = true;
+    connection.FBackoff.Reset();
+    connection.SendSubscription(connection.FFilters);
+    connection.Post([&connection] { emit connection.connected(); });
+}
+
+void TBrokerConnection::OnDisconnect(mosquitto*, void* Self, int Reason, const mqtt5__property*)
+{
+    const TErrnoKeeper keeper;
+    TBrokerConnection& connection = *Connection(Self);
+    connection.FConnected = false;
+    if (!connection.FOpen)
+        return;
+    QString message = std::exchange(connection.FRefusal, {});
+    if (message.isEmpty())
+        message = QStringLiteral("lost the connection to %1: %2").arg(connection.Url(), connection.ErrorText(Reason, keeper.Value()));
+    connection.Post([&connection, message] { connection.Failed(message); });
+}
+
+void TBrokerConnection::OnMessage(mosquitto*, void* Self, const mosquitto_message* Message, const mqtt5__property*)
+{
+    const TErrnoKeeper keeper;
+    TBrokerConnection& connection = *Connection(Self);
+    const QString topic = QString::fromUtf8(Message->topic);
+    if (connection.FPendingPayloads.contains(topic))
+        connection.FPendingTopics.removeOne(topic);
+    connection.FPendingTopics.append(topic);
+    connection.FPendingPayloads.insert(topic, QByteArray(static_cast<const char*>(Message->payload), Message->payloadlen));
+    if (connection.FPendingTopics.size() == 1)
+        connection.Post([&connection] { connection.Deliver(); });
+}
+
+void TBrokerConnection::OnPublish(mosquitto*, void* Self, int MessageId, int Reason, const mqtt5__property*)
+{
+    const TErrnoKeeper keeper;
+    // Below 128 the broker took the message (16: no one subscribes to it yet).
+    const QString refusal = Reason < 128 ? QString() : QString::fromUtf8(mosquitto_reason_string(Reason));
+    TBrokerConnection& connection = *Connection(Self);
+    connection.Post([&connection, MessageId, refusal] { emit connection.published(MessageId, refusal); });
+}
+
+void TBrokerConnection::OnSubscribe(mosquitto*, void* Self, int MessageId, int Count, const int* Granted, const mqtt5__property*)
+{
+    const TErrnoKeeper keeper;
+    TBrokerConnection& connection = *Connection(Self);
+    if (MessageId != connection.FSubscription)
+        return;
+    for (int index = 0; index < Count && index < connection.FSubscribing.size(); ++index) {
+        const QString filter = connection.FSubscribing.at(index);
+        if (Granted[index] >= 128)
+            connection.Post([&connection, filter] { emit connection.subscriptionRefused(filter); });
+    }
+}
+
+void TBrokerConnection::OnLog(mosquitto*, void* Self, int Level, const char* Text)
+{
+    const TErrnoKeeper keeper;
+    if (Level == MOSQ_LOG_ERR)
+        Connection(Self)->FLastLibraryError = QString::fromUtf8(Text);
+}
+
+void TBrokerConnection::Attempt()
+{
+    if (!FOpen)
+        return;
+    // Looked up without blocking; the library would block the event loop on a slow name server.
+    FResolving = QHostInfo::lookupHost(FSettings.Host, this, &TBrokerConnection::Resolved);
+}
+
+void TBrokerConnection::Resolved(const QHostInfo& Host)
+{
+    FResolving = -1;
+    if (Host.error() != QHostInfo::NoError || Host.addresses().isEmpty()) {
+        Failed(QStringLiteral("cannot find the broker %1: %2").arg(FSettings.Host, Host.errorString()));
+        return;
+    }
+    // TLS checks the name in the broker's certificate, so it connects by name
+    // (just looked up, so at once); plain MQTT connects to the address found.
+    const QByteArray host = FSettings.Tls ? FSettings.Host.toUtf8() : Host.addresses().constFirst().toString().toUtf8();
+    FLastLibraryError.clear();
+    FRefusal.clear();
+    errno = 0;
+    const int code = mosquitto_connect_async(FClient, host.constData(), FSettings.Port, KeepAliveSeconds);
+    if (code != MOSQ_ERR_SUCCESS) {
+        Failed(QStringLiteral("cannot connect to %1: %2").arg(Url(), ErrorText(code, errno)));
+        return;
+    }
+    FAttemptLimit.start();
+    WatchSocket();
+}
+
+void TBrokerConnection::SendSubscription(const QStringList& Filters)
+{
+    if (Filters.isEmpty())
+        return;
+    std::vector<QByteArray> filters;
+    std::vector<char*> pointers;
+    for (const QString& filter : Filters)
+        filters.push_back(filter.toUtf8());
+    for (QByteArray& filter : filters)
+        pointers.push_back(filter.data());
+    // One request, so that the broker's answer lists the filters in this order.
+    FSubscribing = Filters;
+    FSubscription = 0;
+    mosquitto_subscribe_multiple(FClient, &FSubscription, static_cast<int>(pointers.size()), pointers.data(), 1, 0, nullptr);
+    WatchSocket();
+}
+
+void TBrokerConnection::Failed(const QString& Message)
+{
+    FAttemptLimit.stop();
+    DropNotifiers();
+    if (!FOpen)
+        return;
+    FRetry.start(FBackoff.Next());
+    emit connectionFailed(Message);
+}
+
+void TBrokerConnection::ReadReady()
+{
+    for (int read = 0; read < ReadsPerTurn; ++read) {
+        errno = 0;
+        if (mosquitto_loop_read(FClient, 1) != MOSQ_ERR_SUCCESS)
+            return WatchSocket();
+        // The socket is drained; anything more wakes the notifier again.
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return WatchSocket();
+    }
+    // More may be waiting, some of it already inside TLS where the socket
+    // does not show it: read on after the other events of this turn.
+    FReadMore.start();
+    WatchSocket();
+}
+
+void TBrokerConnection::WriteReady()
+{
+    mosquitto_loop_write(FClient, 1);
+    WatchSocket();
+}
+
+void TBrokerConnection::Housekeeping()
+{
+    mosquitto_loop_misc(FClient);
+    WatchSocket();
+}
+
+void TBrokerConnection::WatchSocket()
+{
+    const int socket = mosquitto_socket(FClient);
+    if (socket < 0)
+        return DropNotifiers();
+    if (!FReadNotifier || FReadNotifier->socket() != socket) {
+        DropNotifiers();
+        FReadNotifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read, this);
+        connect(FReadNotifier.get(), &QSocketNotifier::activated, this, &TBrokerConnection::ReadReady);
+        FWriteNotifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Write, this);
+        connect(FWriteNotifier.get(), &QSocketNotifier::activated, this, &TBrokerConnection::WriteReady);
+    }
+    FWriteNotifier->setEnabled(mosquitto_want_write(FClient));
+}
+
+void TBrokerConnection::DropNotifiers()
+{
+    // Deleted later: this may run inside one of their own signals.
+    for (std::unique_ptr<QSocketNotifier>* notifier : {&FReadNotifier, &FWriteNotifier}) {
+        if (*notifier) {
+            (*notifier)->setEnabled(false);
+            notifier->release()->deleteLater();
+        }
+    }
+}
+
+void TBrokerConnection::Post(std::function<void()> Event)
+{
+    QMetaObject::invokeMethod(this, std::move(Event), Qt::QueuedConnection);
+}
+
+void TBrokerConnection::Deliver()
+{
+    const QStringList topics = std::exchange(FPendingTopics, {});
+    QHash<QString, QByteArray> payloads = std::exchange(FPendingPayloads, {});
+    for (const QString& topic : topics)
+        emit messageReceived(topic, payloads.value(topic));
+}
+
+QString TBrokerConnection::ErrorText(int Code, int Errno) const
+{
+    if (Code == MOSQ_ERR_ERRNO && Errno != 0)
+        return qt_error_string(Errno);
+    if (Code == MOSQ_ERR_TLS && !FLastLibraryError.isEmpty())
+        return FLastLibraryError;
+    return QString::fromUtf8(mosquitto_strerror(Code));
+}

@@ -1,0 +1,169 @@
+#include "SignLink.h"
+
+#include "FleetError.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray Offline()
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("online"), false}}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+TSignLink::TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const QString& SignId, const QStringList& Groups,
+                     const TSignState& Base, QObject* Parent)
+    : QObject(Parent)
+    , FConnection(Broker, QStringLiteral("dotticker-sign-") + SignId)
+    , FTopics(Topics)
+    , FSignId(SignId)
+    , FBase(Base)
+    , FState(Base)
+{
+    for (const QString& group : Groups) {
+        FSetTopics.append(Topics.GroupSet(group));
+        FAlertTopics.append(Topics.GroupAlert(group));
+    }
+    FSetTopics.append(Topics.SignSet(SignId));
+    FAlertTopics.append(Topics.SignAlert(SignId));
+    FSetTopics.removeDuplicates();
+    FAlertTopics.removeDuplicates();
+    FRunning = Base.Running.value_or(true);
+
+    FConnection.SetWill(Topics.SignState(SignId), Offline());
+    FConnection.Subscribe(FSetTopics + FAlertTopics);
+    connect(&FConnection, &TBrokerConnection::connected, this, &TSignLink::Connected);
+    connect(&FConnection, &TBrokerConnection::connectionFailed, this, &TSignLink::Tell);
+    connect(&FConnection, &TBrokerConnection::messageReceived, this, &TSignLink::Received);
+    connect(&FConnection, &TBrokerConnection::subscriptionRefused, this, [this](const QString& Filter) {
+        ReportError(QStringLiteral("the broker refused the subscription to %1").arg(Filter));
+    });
+    connect(&FConnection, &TBrokerConnection::published, this, [this](int, const QString& Refusal) {
+        if (!Refusal.isEmpty())
+            Tell(QStringLiteral("the broker refused the sign's state on %1: %2").arg(FTopics.SignState(FSignId), Refusal));
+    });
+    FPublish.setSingleShot(true);
+    connect(&FPublish, &QTimer::timeout, this, &TSignLink::PublishState);
+}
+
+void TSignLink::Open()
+{
+    FConnection.Open();
+}
+
+const TSignState& TSignLink::State() const
+{
+    return FState;
+}
+
+void TSignLink::ReportShow(int Line, bool Running, const QString& Alert)
+{
+    if (Line == FLine && Running == FRunning && Alert == FAlert)
+        return;
+    FLine = Line;
+    FRunning = Running;
+    FAlert = Alert;
+    PublishSoon();
+}
+
+void TSignLink::ReportError(const QString& Message)
+{
+    FError = Message;
+    Tell(Message);
+    PublishSoon();
+}
+
+const TBrokerConnection& TSignLink::Connection() const
+{
+    return FConnection;
+}
+
+void TSignLink::Connected()
+{
+    FLastProblem.clear();
+    PublishState();
+}
+
+void TSignLink::Received(const QString& Topic, const QByteArray& Payload)
+{
+    if (FSetTopics.contains(Topic))
+        ApplySet(Topic, Payload);
+    else if (FAlertTopics.contains(Topic))
+        ApplyAlert(Topic, Payload);
+}
+
+void TSignLink::ApplySet(const QString& Topic, const QByteArray& Payload)
+{
+    if (Payload.isEmpty()) {
+        FObjects.remove(Topic);
+    } else {
+        try {
+            FObjects.insert(Topic, TSignState::FromJson(Payload));
+        } catch (const TFleetError& error) {
+            ReportError(QStringLiteral("%1: %2").arg(Topic, QString::fromUtf8(error.what())));
+            return;
+        }
+    }
+    FError.clear();
+    Merge();
+    PublishSoon();
+}
+
+void TSignLink::ApplyAlert(const QString& Topic, const QByteArray& Payload)
+{
+    if (Payload.isEmpty()) {
+        emit alertCancelled();
+        return;
+    }
+    try {
+        const TAlert alert = TAlert::FromJson(Payload);
+        FError.clear();
+        PublishSoon();
+        emit alertReceived(alert);
+    } catch (const TFleetError& error) {
+        ReportError(QStringLiteral("%1: %2").arg(Topic, QString::fromUtf8(error.what())));
+    }
+}
+
+void TSignLink::Merge()
+{
+    TSignState state = FBase;
+    for (const QString& topic : FSetTopics)
+        if (const auto object = FObjects.constFind(topic); object != FObjects.constEnd())
+            state.Override(*object);
+    if (state == FState)
+        return;
+    FState = state;
+    emit stateChanged(FState);
+}
+
+void TSignLink::Tell(const QString& Message)
+{
+    if (Message == FLastProblem)
+        return;
+    FLastProblem = Message;
+    emit problem(Message);
+}
+
+void TSignLink::PublishSoon()
+{
+    // A flood of changes becomes at most ten publications a second.
+    if (!FPublish.isActive())
+        FPublish.start(100ms);
+}
+
+void TSignLink::PublishState()
+{
+    FPublish.stop();
+    QJsonObject state = FState.ToJson();
+    state.insert(QStringLiteral("online"), true);
+    state.insert(QStringLiteral("line"), FLine);
+    state.insert(QStringLiteral("running"), FRunning);
+    state.insert(QStringLiteral("alert"), FAlert);
+    state.insert(QStringLiteral("error"), FError);
+    FConnection.Publish(FTopics.SignState(FSignId), QJsonDocument(state).toJson(QJsonDocument::Compact), true);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Alert.h"
+#include "BrokerConnection.h"
+#include "SignState.h"
+#include "Topics.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+// A sign's link to its fleet. It subscribes to the set and alert topics of
+// the sign and of its groups, and works out what the sign should show: the
+// command line's state, over it each group's object in the order the groups
+// are given, then the sign's own; an empty retained message removes a topic's
+// object. A message that is not valid changes nothing: its error goes into
+// the published state and to problem().
+//
+// It publishes the sign's state, retained, on PREFIX/sign/ID/state: the state
+// in force, "online": true, the line on show, running, the alert on show and
+// the last error; at most ten times a second, and again at every connection.
+// Its last will is {"online": false} on the same topic.
+class TSignLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Base is the command line's state. Throws TFleetError for a bad sign or
+    // group name or a client the library refuses.
+    TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const QString& SignId, const QStringList& Groups,
+              const TSignState& Base, QObject* Parent = nullptr);
+
+    // Starts connecting; what arrives is applied from then on.
+    void Open();
+    // The state in force.
+    const TSignState& State() const;
+    // What the sign shows now, for its published state. Alert is empty when none is on show.
+    void ReportShow(int Line, bool Running, const QString& Alert);
+    // An error of the sign's own, for its published state and problem().
+    void ReportError(const QString& Message);
+    // The connection, for its signals.
+    const TBrokerConnection& Connection() const;
+
+signals:
+    // The state in force changed.
+    void stateChanged(const TSignState& State);
+    // An alert to show now, in place of any before it.
+    void alertReceived(const TAlert& Alert);
+    // An empty alert message: the alert on show ends.
+    void alertCancelled();
+    // One line for the sign's error output; the same line is not repeated.
+    void problem(const QString& Message);
+
+private:
+    void Connected();
+    void Received(const QString& Topic, const QByteArray& Payload);
+    void ApplySet(const QString& Topic, const QByteArray& Payload);
+    void ApplyAlert(const QString& Topic, const QByteArray& Payload);
+    void Merge();
+    void Tell(const QString& Message);
+    void PublishSoon();
+    void PublishState();
+
+    TBrokerConnection FConnection;
+    TTopics FTopics;
+    QString FSignId;
+    QStringList FSetTopics;          // the groups' set topics in their order, then the sign's
+    QStringList FAlertTopics;
+    TSignState FBase;
+    QHash<QString, TSignState> FObjects;   // by set topic
+    TSignState FState;
+    int FLine = 0;
+    bool FRunning = false;
+    QString FAlert;
+    QString FError;
+    QString FLastProblem;
+    QTimer FPublish;
+};
