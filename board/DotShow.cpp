@@ -1,6 +1,8 @@
 #include "DotShow.h"
 
 #include <QGuiApplication>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <algorithm>
 #include <limits>
 
@@ -22,6 +24,17 @@ TColor ToTColor(const QColor& color)
 bool IsSystemColor(TColor color)
 {
     return color & 0xFF000000;
+}
+
+// The view's Qt property that stands for each TShowProperty.
+constexpr const char* PropertyNames[] = {"litColor", "unlitColor", "gapColor", "lines", "currentLine",
+                                         "interval", "rows", "looping", "running"};
+
+// Division that rounds toward minus infinity.
+qint64 FloorDivide(qint64 numerator, qint64 denominator)
+{
+    const qint64 quotient = numerator / denominator;
+    return (numerator % denominator != 0 && numerator < 0) ? quotient - 1 : quotient;
 }
 
 } // namespace
@@ -136,8 +149,9 @@ void TDotShow::SetShowFontH(int Value)
         return;
     FShowFontH = Value;
     LineFont().SetHeight(Value);
-    FitRows(Value);
-    FBoard->SetHeight(3 * Value);
+    // The picture takes the height the view could take, which a limit of
+    // its own may hold below 3 pixels a row.
+    FBoard->SetHeight(FitRows(Value));
     FBoardValid = false;
     Paint();
     PropertyChanged(TShowProperty::Rows);
@@ -198,7 +212,7 @@ void TDotShow::ShowStart()
     // The timer follows ShowActive as the handler leaves it, which may have
     // stopped the show again, or failed.
     const auto finish = [this] {
-        FTimer->SetEnabled(FShowActive);
+        ScheduleTicks(FShowActive);
         FEnding = false;
     };
     // Without lines the show does not start.
@@ -219,7 +233,7 @@ void TDotShow::ShowStop()
 {
     const bool wasActive = FShowActive;
     FShowActive = false;
-    FTimer->SetEnabled(false);
+    ScheduleTicks(false);
     if (wasActive)
         PropertyChanged(TShowProperty::Running);
     RaiseShowActive();
@@ -268,18 +282,23 @@ void TDotShow::NextLine()
     if (FGlyphLeft != 0)
         DrawGlyphWindow(0);
     TCanvas& glyph = FGlyph->Canvas();
-    glyph.Font().Assign(LineFont());
-    // Only white is unlit in the glyph picture. A theme whose window text is
-    // white would light nothing, so a system colour that resolves to white
-    // inks black; a white the program chose itself stays unlit.
-    if (IsSystemColor(glyph.Font().Color()) && ColorToRGB(glyph.Font().Color()) == clWhite)
-        glyph.Font().SetColor(clBlack);
+    PrepareGlyphFont(glyph);
     FLine.SetText(glyph, line);
     FColumnCount = std::max(1, FLine.Width());
     FGlyph->SetWidth(std::min(FColumnCount, GlyphWindowWidth));
     FGlyph->SetHeight(FShowFontH);
     FLine.Draw(glyph, 0);
     FColumn = -1;
+}
+
+void TDotShow::PrepareGlyphFont(TCanvas& Glyph)
+{
+    Glyph.Font().Assign(LineFont());
+    // Only white is unlit in the glyph picture. A theme whose window text is
+    // white would light nothing, so a system colour that resolves to white
+    // inks black; a white the program chose itself stays unlit.
+    if (IsSystemColor(Glyph.Font().Color()) && ColorToRGB(Glyph.Font().Color()) == clWhite)
+        Glyph.Font().SetColor(clBlack);
 }
 
 void TDotShow::DrawGlyphWindow(int Left)
@@ -290,7 +309,29 @@ void TDotShow::DrawGlyphWindow(int Left)
     FLine.Draw(glyph, Left);
 }
 
+void TDotShow::tick()
+{
+    if (FShowActive)
+        TimerTick(FOwner);
+}
+
 void TDotShow::TimerTick(TObject*)
+{
+    if (FFollowsClock) {
+        // One column when the clock has moved on by one tick, else straight
+        // to where it says.
+        const qint64 target = ClockPosition();
+        if (target != FPosition + 1) {
+            if (target != FPosition)
+                seek(target);
+            return;
+        }
+    }
+    ++FPosition;
+    ScrollColumn();
+}
+
+void TDotShow::ScrollColumn()
 {
     ++FColumn;
     if (FColumn >= FColumnCount) {
@@ -302,26 +343,216 @@ void TDotShow::TimerTick(TObject*)
     if (FColumn >= FGlyphLeft + FGlyph->Width() && FColumn < FColumnCount)
         DrawGlyphWindow(FColumn);  // the next window of a long line
     FLastX = FBoard->Width() - 3;
+    FBoard->Canvas().Draw(-3, 0, *FBoard);
+    DrawColumn(FLastX, FGlyph->Canvas(), FColumn - FGlyphLeft);
+    Present();
+}
+
+void TDotShow::DrawColumn(int X, const TCanvas& Glyph, int GlyphColumn)
+{
     TCanvas& board = FBoard->Canvas();
-    const TCanvas& glyph = FGlyph->Canvas();
-    board.Draw(-3, 0, *FBoard);
     for (int row = 0; row < FShowFontH; ++row) {
-        const bool lit = glyph.Pixel(FColumn - FGlyphLeft, row) != clWhite;
-        const int x0 = FLastX;
+        const bool lit = Glyph.Pixel(GlyphColumn, row) != clWhite;
         const int y0 = 3 * row;
         // The dot square: a lit dot keeps its bottom-right pixel dark.
-        board.SetPixel(x0 + 1, y0 + 1, lit ? FLightColor : FDarkColor);
-        board.SetPixel(x0 + 1, y0 + 2, lit ? FLightColor : FDarkColor);
-        board.SetPixel(x0 + 2, y0 + 1, lit ? FLightColor : FDarkColor);
-        board.SetPixel(x0 + 2, y0 + 2, FDarkColor);
+        board.SetPixel(X + 1, y0 + 1, lit ? FLightColor : FDarkColor);
+        board.SetPixel(X + 1, y0 + 2, lit ? FLightColor : FDarkColor);
+        board.SetPixel(X + 2, y0 + 1, lit ? FLightColor : FDarkColor);
+        board.SetPixel(X + 2, y0 + 2, FDarkColor);
         // The gap pixels along the cell's left and top.
-        board.SetPixel(x0, y0, FBackColor);
-        board.SetPixel(x0, y0 + 1, FBackColor);
-        board.SetPixel(x0, y0 + 2, FBackColor);
-        board.SetPixel(x0 + 1, y0, FBackColor);
-        board.SetPixel(x0 + 2, y0, FBackColor);
+        board.SetPixel(X, y0, FBackColor);
+        board.SetPixel(X, y0 + 1, FBackColor);
+        board.SetPixel(X, y0 + 2, FBackColor);
+        board.SetPixel(X + 1, y0, FBackColor);
+        board.SetPixel(X + 2, y0, FBackColor);
     }
+}
+
+// A column of the show: a line's, or a blank one of the run-out after the last
+// line of a one-pass show.
+struct TDotShow::TColumnPlace
+{
+    int Line = -1;      // -1 for the run-out
+    qint64 Column = 0;  // within the line or the run-out
+    qint64 Pass = 0;    // passes through the lines before this one
+};
+
+void TDotShow::seek(qint64 ticks)
+{
+    FPosition = ticks;
+    MeasureLines();
+    const qint64 runOut = BoardWidth() / 3 + 1;
+    // The last tick that draws: with no lines the first tick stops the show;
+    // a one-pass show stops at the tick after its run-out.
+    qint64 last = ticks;
+    if (FShowStrings->Count() == 0)
+        last = std::min<qint64>(ticks, 0);
+    else if (!FShowLoop)
+        last = std::min(ticks, FLineStarts.back() + runOut);
+    const bool stopped = last < ticks;
+
+    FBoardValid = true;
+    RedrawBoard(last);
+    if (last <= 0) {
+        FGlyph->SetWidth(0);  // the first line feed finds no earlier line
+        FGlyphLeft = 0;
+        FColumn = 0;
+        FColumnCount = 0;
+        FEnding = false;
+        MoveShowIndex(-1);
+    } else {
+        LandAt(last);
+        if (stopped)
+            FColumn = FColumnCount + 1;  // the tick that stopped the show had moved on
+    }
+    if (stopped && FShowActive)
+        ShowStop();
     Present();
+}
+
+qint64 TDotShow::position() const { return FPosition; }
+
+void TDotShow::setEpoch(const QDateTime& epoch)
+{
+    if (!epoch.isValid()) {
+        FFollowsClock = false;
+        return;
+    }
+    if (FFollowsClock && epoch.toMSecsSinceEpoch() == FEpoch)
+        return;
+    FEpoch = epoch.toMSecsSinceEpoch();
+    FFollowsClock = true;
+    seek(ClockPosition());
+}
+
+QDateTime TDotShow::epoch() const
+{
+    return FFollowsClock ? QDateTime::fromMSecsSinceEpoch(FEpoch, Qt::UTC) : QDateTime();
+}
+
+void TDotShow::setClock(TShowClock clock)
+{
+    FClock = std::move(clock);
+}
+
+qint64 TDotShow::ClockPosition() const
+{
+    const qint64 now = FClock ? FClock() : QDateTime::currentMSecsSinceEpoch();
+    return FloorDivide(now - FEpoch, FShowInterval);
+}
+
+void TDotShow::MeasureLines()
+{
+    TCanvas& glyph = FGlyph->Canvas();
+    PrepareGlyphFont(glyph);
+    const QStringList lines = this->lines();
+    const QString font = glyph.Font().ToQFont().key();
+    if (!FLineStarts.empty() && lines == FMeasuredLines && font == FMeasuredFont)
+        return;
+    FLineWidths.clear();
+    FLineStarts.assign(1, 0);
+    TLineLayout layout;
+    for (const QString& line : lines) {
+        layout.SetText(glyph, line);
+        FLineWidths.push_back(layout.Width());
+        FLineStarts.push_back(FLineStarts.back() + std::max(1, layout.Width()));
+    }
+    FMeasuredLines = lines;
+    FMeasuredFont = font;
+}
+
+TDotShow::TColumnPlace TDotShow::PlaceOf(qint64 Tick) const
+{
+    const qint64 column = Tick - 1;
+    const qint64 passLength = FLineStarts.back();
+    TColumnPlace place;
+    if (!FShowLoop && column >= passLength) {
+        place.Column = column - passLength;
+        return place;
+    }
+    place.Pass = column / passLength;
+    const qint64 offset = column % passLength;
+    place.Line = int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), offset) - FLineStarts.begin()) - 1;
+    place.Column = offset - FLineStarts[place.Line];
+    return place;
+}
+
+int TDotShow::Predecessor(const TColumnPlace& Place) const
+{
+    // An empty line keeps the first column of the line before it that has
+    // one; on the first pass there may be none.
+    const int count = int(FLineWidths.size());
+    const int earliest = Place.Pass > 0 ? Place.Line - count + 1 : 0;
+    for (int line = Place.Line - 1; line >= earliest; --line) {
+        const int index = (line + count) % count;
+        if (FLineWidths[index] > 0)
+            return index;
+    }
+    return -1;
+}
+
+void TDotShow::DrawLineWindow(TLineLayout& Layout, const TColumnPlace& Place, int Left, int Width)
+{
+    FGlyph->SetWidth(Width);
+    FGlyph->SetHeight(FShowFontH);
+    TCanvas& glyph = FGlyph->Canvas();
+    glyph.FillRect(glyph.ClipRect());
+    if (Place.Line < 0)
+        return;  // the run-out is blank
+    PrepareGlyphFont(glyph);
+    if (FLineWidths[Place.Line] == 0) {
+        if (const int previous = Predecessor(Place); previous >= 0) {
+            Layout.SetText(glyph, FShowStrings->Strings(previous));
+            Layout.Draw(glyph, 0);
+        }
+    }
+    Layout.SetText(glyph, FShowStrings->Strings(Place.Line));
+    Layout.Draw(glyph, Left);
+}
+
+void TDotShow::RedrawBoard(qint64 Ticks)
+{
+    // The cleared board, then every dot column that a tick still on the board
+    // drew, a line's stretch at a time.
+    FBoard->Canvas().SetBrushColor(FBackColor);
+    FBoard->Canvas().FillRect(FBoard->Canvas().ClipRect());
+    for (int column = 0; column <= BoardWidth() / 3 + 1; ++column)
+        DrawDarkColumn(column);
+    const int columns = FBoard->Width() / 3;
+    const qint64 runOut = BoardWidth() / 3 + 1;
+    TLineLayout layout;
+    for (qint64 tick = std::max<qint64>(1, Ticks - columns + 1); tick <= Ticks;) {
+        const TColumnPlace place = PlaceOf(tick);
+        const qint64 length = place.Line < 0 ? runOut : FLineStarts[place.Line + 1] - FLineStarts[place.Line];
+        const int stretch = int(std::min(length - place.Column, Ticks - tick + 1));
+        DrawLineWindow(layout, place, int(place.Column), stretch);
+        const int firstX = 3 * int(columns - 1 - (Ticks - tick));
+        for (int column = 0; column < stretch; ++column)
+            DrawColumn(firstX + 3 * column, FGlyph->Canvas(), column);
+        tick += stretch;
+    }
+}
+
+void TDotShow::LandAt(qint64 Ticks)
+{
+    const TColumnPlace place = PlaceOf(Ticks);
+    FLastX = FBoard->Width() - 3;
+    FColumn = int(place.Column);
+    if (place.Line < 0) {
+        FColumnCount = BoardWidth() / 3 + 1;
+        DrawLineWindow(FLine, place, 0, FColumnCount);
+        FGlyphLeft = 0;
+        FEnding = true;
+        MoveShowIndex(-1);
+        return;
+    }
+    // The glyph picture holds the window of the line that the ticks would
+    // have drawn: windows start at whole multiples of its width.
+    FColumnCount = std::max(1, FLineWidths[place.Line]);
+    FGlyphLeft = FColumn / GlyphWindowWidth * GlyphWindowWidth;
+    DrawLineWindow(FLine, place, FGlyphLeft, std::min(FColumnCount, GlyphWindowWidth));
+    FEnding = false;
+    MoveShowIndex(place.Line);
 }
 
 void TDotShow::MoveShowIndex(int Value)
@@ -330,6 +561,55 @@ void TDotShow::MoveShowIndex(int Value)
         return;
     FShowIndex = Value;
     PropertyChanged(TShowProperty::CurrentLine);
+}
+
+void TDotShow::PropertyChanged(TShowProperty Property)
+{
+    const QMetaObject* meta = FOwner->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty(PropertyNames[int(Property)]));
+    const QMetaMethod notify = property.notifySignal();
+    if (!notify.isValid())
+        return;
+    if (notify.parameterCount() == 0) {
+        notify.invoke(FOwner, Qt::DirectConnection);
+        return;
+    }
+    const QVariant value = property.read(FOwner);
+    notify.invoke(FOwner, Qt::DirectConnection, QGenericArgument(value.metaType().name(), value.constData()));
+}
+
+void TDotShow::Paint()
+{
+    // The picture is a whole number of dot columns wide, at least one.
+    const int width = 3 * std::max(1, BoardWidth() / 3);
+    if (FBoard->Width() != width) {
+        FBoard->SetWidth(width);
+        FBoardValid = false;
+    }
+    if (FBoardValid)
+        Present();
+    else
+        ShowClear();
+}
+
+void TDotShow::ScheduleTicks(bool Running)
+{
+    FTimer->SetEnabled(Running);
+}
+
+void TDotShow::LineStarted(int Index)
+{
+    QMetaObject::invokeMethod(FOwner, "lineStarted", Qt::DirectConnection, Q_ARG(int, Index));
+}
+
+void TDotShow::LinesWrapped()
+{
+    QMetaObject::invokeMethod(FOwner, "linesWrapped", Qt::DirectConnection);
+}
+
+void TDotShow::RunningReported(bool Running)
+{
+    QMetaObject::invokeMethod(FOwner, "runningReported", Qt::DirectConnection, Q_ARG(bool, Running));
 }
 
 void TDotShow::RaiseLineNext()

@@ -9,19 +9,25 @@
 #include "Timer.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QObject>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using TObject = QObject;
 using TLineNextEvent = std::function<void(TObject* Sender, int Index)>;
 using TLineEofEvent = std::function<void(TObject* Sender)>;
 using TShowActiveEvent = std::function<void(TObject* Sender, bool Active)>;
 
-/// The properties of a show whose changes a view hears of.
+/// The properties of a show whose changes a view hears of, each through the
+/// NOTIFY signal of the view's Qt property of the same name.
 enum class TShowProperty { LitColor, UnlitColor, GapColor, Lines, CurrentLine, Interval, Rows, Looping, Running };
+
+/// A wall clock: milliseconds since 1970-01-01T00:00:00Z.
+using TShowClock = std::function<qint64()>;
 
 /// \brief The show of an LED sign, without a screen: the board picture, the
 /// line feed, the column scroll, the show control and the events.
@@ -29,9 +35,14 @@ enum class TShowProperty { LitColor, UnlitColor, GapColor, Lines, CurrentLine, I
 /// Each dot is a 3 × 3-pixel cell of the board picture: a 2 × 2 dot square at
 /// the cell's bottom right, gap pixels along its top and left. Lines of text
 /// scroll through it from right to left, one dot column per timer tick.
-/// A view (the widget TDotTicker, the Qt Quick item DotTicker) derives from the
-/// show, sizes the board picture and presents it, and turns what the show tells
-/// it into Qt signals.
+/// A view (the widget TDotTicker, the Qt Quick item DotTicker, the headless
+/// TOffscreenShow) derives from the show and supplies its width, its line
+/// font, how it takes the height of the rows and how it presents the picture;
+/// the show fits the picture to the width and emits the view's Qt signals.
+///
+/// The board picture after a number of ticks from a cleared board is a function
+/// of the lines, the width, the rows, the font and that number: seek() draws it
+/// directly, and a clock (setEpoch()) can stand for the ticks.
 class DOTSHOW_EXPORT TDotShow
 {
 public:
@@ -98,6 +109,35 @@ public:
     /// The board picture as it is presented: width × 3·ShowFontH() pixels.
     const TBitmap& BoardPicture() const;
 
+    /// \name Time
+    /// @{
+
+    /// Advances a running show exactly as one tick of its timer does; does
+    /// nothing while the show is stopped.
+    void tick();
+    /// Puts the show where \a ticks ticks after a start from a cleared board
+    /// would have put it: the same board picture, ShowIndex, line and column,
+    /// in time that does not grow with \a ticks, and presents it. Raises no
+    /// OnLineNext or OnLineEof; currentLineChanged() when the line differs. A
+    /// one-pass show sought past its end has run empty and stopped (a running
+    /// one raises OnShowActive(false)). Zero or less is the cleared board with
+    /// no line loaded.
+    void seek(qint64 ticks);
+    /// The ticks counted since the last seek, plus the position sought then
+    /// (0 before any seek).
+    qint64 position() const;
+    /// Follows a clock: at every tick the position becomes
+    /// floor((now − \a epoch) / interval), so a late tick catches up in one
+    /// step and boards with the same lines, width, rows, font and epoch show
+    /// the same picture at the same instant. Seeks to the clock's position at
+    /// once. An invalid QDateTime goes back to counting ticks.
+    void setEpoch(const QDateTime& epoch);
+    /// The instant the clock counts from; invalid when not following a clock.
+    QDateTime epoch() const;
+    /// The clock followed; the system's UTC clock unless set (tests inject one).
+    void setClock(TShowClock clock);
+    /// @}
+
     /// Raised at every line feed with the index of the line loaded.
     TLineNextEvent OnLineNext;
     /// Raised when the line feed wraps from the last line to the first.
@@ -155,21 +195,22 @@ protected:
     virtual int BoardWidth() const = 0;
     /// The font that lines are drawn with.
     virtual TFont& LineFont() = 0;
-    /// The view takes the height of Rows dot rows.
-    virtual void FitRows(int Rows) = 0;
-    /// Brings the board picture to the view's size and presents it: rebuilt
-    /// unlit when it is not valid.
-    virtual void Paint() = 0;
+    /// The view takes the height of Rows dot rows, 3 pixels a row, as far as
+    /// it can; returns the height in pixels it took.
+    virtual int FitRows(int Rows) = 0;
     /// Presents the board picture as it is.
     virtual void Present() = 0;
-    /// A line feed loaded line Index.
-    virtual void LineStarted(int Index) = 0;
-    /// The line feed wrapped to the first line.
-    virtual void LinesWrapped() = 0;
-    /// The show was started or stopped.
-    virtual void RunningReported(bool Running) = 0;
-    /// A property changed.
-    virtual void PropertyChanged(TShowProperty Property) = 0;
+    /// Brings the board picture to the view's width in whole dot columns, at
+    /// least one, and presents it: rebuilt unlit when it is not valid.
+    virtual void Paint();
+    /// Makes ticks arrive while Running (default: the show's timer).
+    virtual void ScheduleTicks(bool Running);
+    /// A line feed loaded line Index; emits the view's lineStarted(int).
+    virtual void LineStarted(int Index);
+    /// The line feed wrapped to the first line; emits the view's linesWrapped().
+    virtual void LinesWrapped();
+    /// The show was started or stopped; emits the view's runningReported(bool).
+    virtual void RunningReported(bool Running);
 
     /// The owner's handler of the font database's change.
     void WMFontChange();
@@ -217,15 +258,44 @@ protected:
     bool FShowLoop = true;
 
 private:
+    friend class TDotTickerProbe;  // lets tests read the line state
+    struct TColumnPlace;
+
     void NextLine();
     void TimerTick(TObject* Sender);
+    void ScrollColumn();
     void DrawGlyphWindow(int Left);
     void DrawDarkColumn(int Column);
+    void DrawColumn(int X, const TCanvas& Glyph, int GlyphColumn);
+    void PrepareGlyphFont(TCanvas& Glyph);
+
+    void MeasureLines();
+    TColumnPlace PlaceOf(qint64 Tick) const;
+    int Predecessor(const TColumnPlace& Place) const;
+    void DrawLineWindow(TLineLayout& Layout, const TColumnPlace& Place, int Left, int Width);
+    void RedrawBoard(qint64 Ticks);
+    void LandAt(qint64 Ticks);
+    qint64 ClockPosition() const;
 
     void MoveShowIndex(int Value);
+    void PropertyChanged(TShowProperty Property);
     void RaiseLineNext();
     void RaiseLineEof();
     void RaiseShowActive();
 
     QObject* FOwner;
+    /// Ticks since the last seek, plus the position sought.
+    qint64 FPosition = 0;
+    /// The clock's zero, in milliseconds since 1970; only with FFollowsClock.
+    qint64 FEpoch = 0;
+    bool FFollowsClock = false;
+    TShowClock FClock;
+    /// Where each line starts in one pass through the lines, in columns, and
+    /// the pass's length last; measured once for the lines and the font
+    /// (with its height, the rows) they were measured in.
+    std::vector<qint64> FLineStarts;
+    /// The width of each line in pixels; 0 for a line that shows nothing.
+    std::vector<int> FLineWidths;
+    QStringList FMeasuredLines;
+    QString FMeasuredFont;
 };

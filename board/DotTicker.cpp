@@ -3,6 +3,7 @@
 #include "DotTickerAccessible.h"
 
 #include <QEvent>
+#include <algorithm>
 
 TDotTicker::TDotTicker(QWidget* AOwner)
     : TCustomPanel(AOwner)
@@ -20,60 +21,39 @@ TDotTicker::~TDotTicker() = default;
 void TDotTicker::Paint()
 {
     TCustomPanel::Paint();
-    // The control is a whole number of dot columns wide, at least one.
-    if (FBoard->Width() != width()) {
-        const int rounded = 3 * (width() / 3);
-        resize(rounded > 0 ? rounded : 3, height());
-        FBoard->SetWidth(width());
-        FBoardValid = false;
-    }
+    // The control is a whole number of dot columns wide, at least one, and
+    // 3 pixels a row high.
+    const int rounded = 3 * std::max(1, width() / 3);
+    if (width() != rounded)
+        resize(rounded, height());
     if (height() != 3 * FShowFontH)
         resize(width(), 3 * FShowFontH);
-    if (FBoardValid)
-        Present();
-    else
-        ShowClear();
+    TDotShow::Paint();
 }
 
 int TDotTicker::BoardWidth() const { return width(); }
 
 TFont& TDotTicker::LineFont() { return Font(); }
 
-void TDotTicker::FitRows(int Rows)
+int TDotTicker::FitRows(int Rows)
 {
     resize(width(), 3 * Rows);
     updateGeometry();  // a layout makes room for the new height
+    return height();
 }
 
 void TDotTicker::Present() { Canvas().Draw(0, 0, *FBoard); }
 
 void TDotTicker::LineStarted(int Index)
 {
-    emit lineStarted(Index);
+    TDotShow::LineStarted(Index);
     TDotTickerAccessible::LineStarted(this);
 }
 
-void TDotTicker::LinesWrapped() { emit linesWrapped(); }
-
 void TDotTicker::RunningReported(bool Running)
 {
-    emit runningReported(Running);
+    TDotShow::RunningReported(Running);
     TDotTickerAccessible::RunningReported(this);
-}
-
-void TDotTicker::PropertyChanged(TShowProperty Property)
-{
-    switch (Property) {
-    case TShowProperty::LitColor: emit litColorChanged(litColor()); break;
-    case TShowProperty::UnlitColor: emit unlitColorChanged(unlitColor()); break;
-    case TShowProperty::GapColor: emit gapColorChanged(gapColor()); break;
-    case TShowProperty::Lines: emit linesChanged(); break;
-    case TShowProperty::CurrentLine: emit currentLineChanged(currentLine()); break;
-    case TShowProperty::Interval: emit intervalChanged(interval()); break;
-    case TShowProperty::Rows: emit rowsChanged(rows()); break;
-    case TShowProperty::Looping: emit loopingChanged(looping()); break;
-    case TShowProperty::Running: emit runningChanged(running()); break;
-    }
 }
 
 void TDotTicker::changeEvent(QEvent* Event)

@@ -142,10 +142,8 @@ private:
 
     int BoardWidth() const override;
     TFont& LineFont() override;
-    void FitRows(int Rows) override;
+    int FitRows(int Rows) override;
     void Present() override;
     void LineStarted(int Index) override;
-    void LinesWrapped() override;
     void RunningReported(bool Running) override;
-    void PropertyChanged(TShowProperty Property) override;
 };

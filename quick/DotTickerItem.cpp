@@ -59,41 +59,14 @@ int DotTickerItem::BoardWidth() const { return 3 * std::max(1, int(width()) / 3)
 
 TFont& DotTickerItem::LineFont() { return m_font; }
 
-void DotTickerItem::FitRows(int Rows) { setImplicitHeight(3 * Rows); }
-
-void DotTickerItem::Paint()
+int DotTickerItem::FitRows(int Rows)
 {
-    if (FBoard->Width() != BoardWidth()) {
-        FBoard->SetWidth(BoardWidth());
-        FBoardValid = false;
-    }
-    if (FBoardValid)
-        Present();
-    else
-        ShowClear();
+    setImplicitHeight(3 * Rows);
+    return 3 * Rows;
 }
 
 void DotTickerItem::Present()
 {
     m_pictureChanged = true;
     update();
-}
-
-void DotTickerItem::LineStarted(int Index) { emit lineStarted(Index); }
-void DotTickerItem::LinesWrapped() { emit linesWrapped(); }
-void DotTickerItem::RunningReported(bool Running) { emit runningReported(Running); }
-
-void DotTickerItem::PropertyChanged(TShowProperty Property)
-{
-    switch (Property) {
-    case TShowProperty::LitColor: emit litColorChanged(litColor()); break;
-    case TShowProperty::UnlitColor: emit unlitColorChanged(unlitColor()); break;
-    case TShowProperty::GapColor: emit gapColorChanged(gapColor()); break;
-    case TShowProperty::Lines: emit linesChanged(); break;
-    case TShowProperty::CurrentLine: emit currentLineChanged(currentLine()); break;
-    case TShowProperty::Interval: emit intervalChanged(interval()); break;
-    case TShowProperty::Rows: emit rowsChanged(rows()); break;
-    case TShowProperty::Looping: emit loopingChanged(looping()); break;
-    case TShowProperty::Running: emit runningChanged(running()); break;
-    }
 }

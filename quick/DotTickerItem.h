@@ -104,13 +104,8 @@ protected:
 private:
     int BoardWidth() const override;
     TFont& LineFont() override;
-    void FitRows(int Rows) override;
-    void Paint() override;
+    int FitRows(int Rows) override;
     void Present() override;
-    void LineStarted(int Index) override;
-    void LinesWrapped() override;
-    void RunningReported(bool Running) override;
-    void PropertyChanged(TShowProperty Property) override;
 
     TFont m_font;
     bool m_pictureChanged = true;
