@@ -1,0 +1,100 @@
+#include "OptionError.h"
+#include "SignOptionsParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TSignOptions Parse(const QStringList& Options)
+{
+    TSignOptionsParser parser;
+    return parser.Parse(QStringList {QStringLiteral("dotticker-sign"), QStringLiteral("--line"), QStringLiteral("A")} + Options);
+}
+
+struct TReceiverCase
+{
+    const char* Name;
+    QStringList Options;
+    QString Host;     // of the one receiver given
+    quint16 Port;
+};
+
+void PrintTo(const TReceiverCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
+
+class Receiver : public testing::TestWithParam<TReceiverCase>
+{
+};
+
+// IPv4 and IPv6 hosts, bare or in the usual brackets with a port.
+TEST_P(Receiver, IsHostAndPort)
+{
+    const TSignOptions options = Parse(GetParam().Options);
+    const QString option = GetParam().Options.first();
+    const TLedReceiver& receiver = option == QStringLiteral("--sacn") ? options.E131
+                                   : option == QStringLiteral("--ddp") ? options.Ddp
+                                                                        : options.ArtNet;
+    EXPECT_EQ(receiver.Host, QHostAddress(GetParam().Host)) << receiver.Host.toString().toStdString();
+    EXPECT_EQ(receiver.Port, GetParam().Port);
+}
+
+INSTANTIATE_TEST_SUITE_P(SignOptionsParser, Receiver, testing::Values(
+    TReceiverCase{"Ipv4", {"--sacn", "10.0.0.2"}, "10.0.0.2", 5568},
+    TReceiverCase{"Ipv4WithPort", {"--sacn", "10.0.0.2:6000"}, "10.0.0.2", 6000},
+    TReceiverCase{"Ipv6Bare", {"--sacn", "::1"}, "::1", 5568},
+    TReceiverCase{"Ipv6InBrackets", {"--sacn", "[::1]"}, "::1", 5568},
+    TReceiverCase{"Ipv6InBracketsWithPort", {"--sacn", "[::1]:5569"}, "::1", 5569},
+    TReceiverCase{"DdpIpv6WithPort", {"--ddp", "[fd00::2]:4049"}, "fd00::2", 4049},
+    TReceiverCase{"DdpLinkLocalWithScope", {"--ddp", "[fe80::1%lo]:4048"}, "fe80::1%lo", 4048},
+    TReceiverCase{"NameIpv4First", {"--ddp", "localhost"}, "127.0.0.1", 4048},
+    TReceiverCase{"ArtNetIpv4", {"--artnet", "10.0.0.3"}, "10.0.0.3", 6454}));
+
+struct TBadOptions
+{
+    const char* Name;
+    QStringList Options;
+    const char* Message;  // part of it
+};
+
+void PrintTo(const TBadOptions& Case, std::ostream* Stream) { *Stream << Case.Name; }
+
+class BadOptions : public testing::TestWithParam<TBadOptions>
+{
+};
+
+TEST_P(BadOptions, AreRefusedWithAClearMessage)
+{
+    try {
+        Parse(GetParam().Options);
+        ADD_FAILURE() << "accepted";
+    } catch (const TOptionError& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().Message), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
+    TBadOptions{"NoClosingBracket", {"--sacn", "[::1"}, "--sacn: expected HOST, HOST:PORT or [IPV6]:PORT, got '[::1'"},
+    TBadOptions{"NoColonAfterBracket", {"--sacn", "[::1]5568"}, "got '[::1]5568'"},
+    TBadOptions{"EmptyPortAfterBracket", {"--ddp", "[::1]:"}, "with a port from 1 to 65535"},
+    TBadOptions{"PortTooLarge", {"--ddp", "[::1]:70000"}, "with a port from 1 to 65535"},
+    TBadOptions{"Ipv4InBrackets", {"--sacn", "[10.0.0.2]:5568"}, "expected an IPv6 address in brackets"},
+    TBadOptions{"NameInBrackets", {"--sacn", "[localhost]"}, "expected an IPv6 address in brackets"},
+    TBadOptions{"NoHost", {"--sacn", ":5568"}, "no host in ':5568'"},
+    TBadOptions{"ArtNetIpv6", {"--artnet", "::1"}, "Art-Net runs over IPv4 only"},
+    TBadOptions{"ArtNetIpv6WithPort", {"--artnet", "[::1]:6454"}, "without a port"},
+    TBadOptions{"ArtNetPort", {"--artnet", "10.0.0.3:6454"}, "without a port"},
+    TBadOptions{"SyncUniverseCarriesThePicture", {"--sacn", "10.0.0.2", "--sacn-universe", "5", "--sacn-sync", "5"},
+                "--sacn-sync: universe 5 carries the picture"},
+    TBadOptions{"SyncUniverseOutOfRange", {"--sacn", "10.0.0.2", "--sacn-sync", "64000"}, "--sacn-sync"},
+    TBadOptions{"SyncWithoutE131", {"--ddp", "10.0.0.2", "--sacn-sync", "100"}, "--sacn-sync needs an E1.31 output"},
+    TBadOptions{"ArtSyncWithoutArtNet", {"--sacn", "10.0.0.2", "--artnet-sync"}, "--artnet-sync needs an Art-Net output"}));
+
+TEST(SignOptionsParser, SynchronizationOptions)
+{
+    EXPECT_EQ(Parse({"--sacn", "10.0.0.2"}).E131SyncUniverse, 0);
+    EXPECT_EQ(Parse({"--sacn", "10.0.0.2", "--sacn-sync", "1000"}).E131SyncUniverse, 1000);
+    EXPECT_EQ(Parse({"--multicast", "--sacn-sync", "63999"}).E131SyncUniverse, 63999);
+    EXPECT_FALSE(Parse({"--artnet", "10.0.0.3"}).ArtNetSync);
+    EXPECT_TRUE(Parse({"--artnet", "10.0.0.3", "--artnet-sync"}).ArtNetSync);
+}
+
+} // namespace
