@@ -4,6 +4,9 @@
 client reads back every DMX update of the universes; each must be, channel for
 channel, a board picture of the renderer's frames of the same show wired as
 the mapping says, in the order of the show, and several frames must arrive.
+The multicast run and one Art-Net run also send synchronization (E1.31
+synchronization packets, ArtSync), which olad does not honour: it must still
+take every universe as it comes.
 
 Everything happens in a network namespace of the test's own: olad (which
 refuses to run as root and ignores loopback interfaces) runs as the olad user,
@@ -199,11 +202,13 @@ def main():
         for mapping in MAPPINGS:
             run_case(sign, recorder, f'E1.31 {mapping}', ['--sacn', receiver], E131_UNIVERSES,
                      mapping, frames, width, height)
-        run_case(sign, recorder, 'E1.31 multicast', ['--multicast', '--priority', '150'], E131_UNIVERSES,
-                 MAPPINGS[1], frames, width, height)
-        for mapping in (MAPPINGS[0], MAPPINGS[2]):
-            run_case(sign, recorder, f'Art-Net {mapping}',
-                     ['--artnet', receiver, '--artnet-universe', str(ARTNET_UNIVERSES[0])],
+        # A receiver that does not honour synchronization (olad does not)
+        # still takes every universe of a synchronized stream.
+        run_case(sign, recorder, 'E1.31 multicast', ['--multicast', '--priority', '150', '--sacn-sync', '100'],
+                 E131_UNIVERSES, MAPPINGS[1], frames, width, height)
+        for mapping, sync in ((MAPPINGS[0], []), (MAPPINGS[2], ['--artnet-sync'])):
+            run_case(sign, recorder, f'Art-Net {mapping} {sync}',
+                     ['--artnet', receiver, '--artnet-universe', str(ARTNET_UNIVERSES[0])] + sync,
                      ARTNET_UNIVERSES, mapping, frames, width, height)
         if olad.poll() is not None:
             fail(f'olad ended during the test (status {olad.returncode})')
