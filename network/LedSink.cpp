@@ -30,10 +30,13 @@ TLedSink::TLedSink(QAbstractSocket::NetworkLayerProtocol Protocol)
 
 TLedSink::~TLedSink()
 {
-    // The receivers drop a silent source after 2.5 s anyway.
+    if (FSocket < 0)
+        return;
+    // Bounded: receivers drop a silent source after a few seconds anyway
+    // (E1.31 after 2.5 s).
     WaitUntilSent(2s);
-    if (FSocket >= 0)
-        ::close(FSocket);
+    delete FWritable;
+    ::close(FSocket);
 }
 
 void TLedSink::Send(const QByteArray& Pixels)
