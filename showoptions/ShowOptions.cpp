@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,10 +73,22 @@ TShowSettings TShowOptions::Read(const QCommandLineParser& Parser, const TShowSe
 
 QStringList TShowOptions::ReadLinesFile(const QString& Path)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting (a FIFO would wait for a writer, past every stop
+    // signal) and checked through the same descriptor, so that what is read is
+    // what was checked.
+    const int descriptor = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        throw TOptionError(QStringLiteral("cannot read lines file '%1': %2")
+                               .arg(Path, QString::fromLocal8Bit(std::strerror(errno))));
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         throw TOptionError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
-    // Read no further than the limit: the file may be a device that never ends.
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        throw TOptionError(QStringLiteral("lines file '%1' is not a regular file").arg(Path));
+    // Read no further than the limit: the file may grow while it is read.
     QByteArray data;
     while (data.size() <= LinesFileLimit) {
         const QByteArray chunk = file.read(LinesFileLimit + 1 - data.size());

@@ -20,7 +20,9 @@ public:
     // The lines of a UTF-8 text file: one per text line, a final line break
     // adds none, a byte order mark and carriage returns are dropped. A file
     // larger than 16 MiB (read no further) or with a line longer than
-    // 1,000,000 characters is an error.
+    // 1,000,000 characters is an error, and so is a path that names anything
+    // but a regular file (a FIFO, a device, a directory): it is found out at
+    // once, never waited on.
     static QStringList ReadLinesFile(const QString& Path);
 
     // The value of a whole-number option, Default when it is not given.

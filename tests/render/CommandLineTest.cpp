@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Renderer, BadCommand, testing::Values(
     TBadCommand{"ShortColour", {"--line", "A", "--back", "#FFF", "-o", "OUT/a.gif"}, "--back"},
     TBadCommand{"MissingLinesFile", {"--lines-file", "IN/none.txt", "-o", "OUT/a.gif"}, "cannot read lines file"},
     TBadCommand{"LinesFileNotUtf8", {"--lines-file", "IN/latin1.txt", "-o", "OUT/a.gif"}, "is not UTF-8 text"},
-    TBadCommand{"EndlessLinesFile", {"--lines-file", "/dev/zero", "-o", "OUT/a.gif"}, "is larger than 16 MiB"},
+    TBadCommand{"EndlessLinesFile", {"--lines-file", "/dev/zero", "-o", "OUT/a.gif"}, "is not a regular file"},
     TBadCommand{"LineTooLong", {"--lines-file", "IN/long-line.txt", "-o", "OUT/a.gif"},
                 "line 2 is longer than 1,000,000 characters"},
     TBadCommand{"GifInMissingDirectory", {"--line", "A", "-o", "OUT/missing/a.gif"}, "cannot write"},
