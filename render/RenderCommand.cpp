@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -33,19 +34,13 @@ void ThrowIfStopped(const TStopSignals& Signals)
                                .arg(signal).arg(QString::fromLocal8Bit(strsignal(signal))));
 }
 
-void DropQtMessage(QtMsgType Type, const QMessageLogContext&, const QString& Message)
-{
-    // A fatal message ends the program: that much is said, on one line.
-    if (Type == QtFatalMsg)
-        std::fprintf(stderr, "dotticker-render: Qt: %s\n", Message.simplified().toLocal8Bit().constData());
-}
-
 } // namespace
 
 int RunRenderCommand(const QStringList& Arguments)
 {
-    const TStopSignals stopSignals;
+    std::optional<TStopSignals> stopSignals;
     try {
+        stopSignals.emplace();
         TOptionsParser parser;
         const TRenderOptions options = parser.Parse(Arguments);
         if (parser.HelpRequested()) {
@@ -62,20 +57,16 @@ int RunRenderCommand(const QStringList& Arguments)
         renderer.Run([&](const QImage& Frame) {
             writer->Write(Frame);
             progress.Frame(++frames);
-            ThrowIfStopped(stopSignals);
+            ThrowIfStopped(*stopSignals);
         });
-        ThrowIfStopped(stopSignals);
+        ThrowIfStopped(*stopSignals);
         writer->Commit();
         return 0;
     } catch (const std::exception& error) {
         QByteArray line(error.what());
         line.replace('\n', ' ');
         std::fprintf(stderr, "dotticker-render: %s\n", line.constData());
-        return stopSignals.Caught() ? 128 + stopSignals.Caught() : 2;
+        const int signal = stopSignals ? stopSignals->Caught() : 0;
+        return signal ? 128 + signal : 2;
     }
-}
-
-void SilenceQtMessages()
-{
-    qInstallMessageHandler(DropQtMessage);
 }

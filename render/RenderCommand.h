@@ -8,8 +8,3 @@
 // SIGTERM or SIGHUP stopped it; a run that fails leaves the output names as
 // they were.
 int RunRenderCommand(const QStringList& Arguments);
-
-// Drops Qt's own messages (a warning about an unset runtime directory, say),
-// so that stderr holds only the renderer's lines. Call it before the
-// application object is made.
-void SilenceQtMessages();

@@ -1,3 +1,4 @@
+#include "QtMessages.h"
 #include "RenderCommand.h"
 
 #include <QApplication>
@@ -7,7 +8,7 @@ int main(int argc, char** argv)
     // The board is a widget, but the renderer never needs a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    SilenceQtMessages();
+    SilenceQtMessages("dotticker-render");
     QApplication application(argc, argv);
     return RunRenderCommand(QApplication::arguments());
 }

@@ -2,11 +2,12 @@
 
 #include "Sign.h"
 #include "SignOptionsParser.h"
-#include "TerminationSignals.h"
+#include "StopSignals.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -34,9 +35,15 @@ int RunSignCommand(const QStringList& Arguments)
         return 0;
     }
 
-    TTerminationSignals terminations;
+    std::optional<TStopSignals> stopSignals;
+    try {
+        stopSignals.emplace();
+    } catch (const std::exception& error) {
+        PrintLine(QString::fromUtf8(error.what()));
+        return 2;
+    }
     TSign sign(options);
-    QObject::connect(&terminations, &TTerminationSignals::terminationRequested, &sign, &TSign::finished);
+    QObject::connect(&*stopSignals, &TStopSignals::stopRequested, &sign, &TSign::finished);
     QObject::connect(&sign, &TSign::warning, &sign, PrintLine);
     QObject::connect(&sign, &TSign::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);

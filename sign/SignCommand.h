@@ -4,6 +4,6 @@
 
 // The live sign's command: parses Arguments (the program's name first) and
 // runs the show until it ends. Errors go to stderr as one line. Returns the
-// exit status: 0 when the show ended (also by Esc, closing the window, SIGINT
-// or SIGTERM), 2 for bad options or a host that does not resolve.
+// exit status: 0 when the show ended (also by Esc, closing the window, SIGINT,
+// SIGTERM or SIGHUP), 2 for bad options or a host that does not resolve.
 int RunSignCommand(const QStringList& Arguments);

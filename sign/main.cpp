@@ -1,3 +1,4 @@
+#include "QtMessages.h"
 #include "SignCommand.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     for (int index = 1; index < argc; ++index)
         if (std::strcmp(argv[index], "--headless") == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    SilenceQtMessages("dotticker-sign");
     QApplication application(argc, argv);
     return RunSignCommand(QApplication::arguments());
 }
