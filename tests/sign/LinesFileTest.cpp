@@ -1,11 +1,14 @@
 #include "Sign.h"
 #include "Timer.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +36,12 @@ protected:
     {
         FPath = FDirectory.filePath(QStringLiteral("lines.txt"));
         ASSERT_TRUE(WriteLines(FPath, "A\nBB\nC\n"));
+        Start();
+    }
+
+    // Starts the sign on FPath, which holds A, BB and C.
+    void Start()
+    {
         TSignOptions options;
         options.Lines = {"A", "BB", "C"};
         options.LinesFile = FPath;
@@ -47,6 +56,23 @@ protected:
     }
 
     TDotTicker& Board() { return FSign->Board(); }
+
+    // Waits up to 5 s, handling events, for the board to hold Expected.
+    testing::AssertionResult LinesBecome(const QStringList& Expected)
+    {
+        if (QTest::qWaitFor([&] { return BoardLines(Board()) == Expected; }, 5000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "after 5 s the board holds " << BoardLines(Board()).join('|').toStdString()
+                                           << ", not " << Expected.join('|').toStdString();
+    }
+
+    // Waits up to 5 s, handling events, for Count warnings in all.
+    testing::AssertionResult WarningsBecome(int Count)
+    {
+        if (QTest::qWaitFor([&] { return FWarnings->count() == Count; }, 5000))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "after 5 s " << FWarnings->count() << " warnings, not " << Count;
+    }
 
     void Tick()
     {
@@ -79,7 +105,7 @@ TEST_F(LinesFile, ChangedFileGoesOnAfterTheLineOnShow)
     ASSERT_EQ(Board().ShowIndex(), 1);
 
     ASSERT_TRUE(WriteLines(FPath, "W\nX\nY\nZ\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(BoardLines(Board()), QStringList({"W", "X", "Y", "Z"}), 5000);
+    ASSERT_TRUE(LinesBecome(QStringList({"W", "X", "Y", "Z"})));
     EXPECT_EQ(Board().ShowIndex(), 1);
     EXPECT_EQ(Board().ShowCount(), 3);
 
@@ -100,7 +126,7 @@ TEST_F(LinesFile, ReplacedFileIsReadAndStillWatched)
         ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(FPath).constData()), 0);
         QStringList expected = QString::fromUtf8(contents).split(QLatin1Char('\n'));
         expected.removeLast();
-        QTRY_COMPARE_WITH_TIMEOUT(BoardLines(Board()), expected, 5000);
+        ASSERT_TRUE(LinesBecome(expected));
     }
     EXPECT_EQ(FWarnings->count(), 0);
 }
@@ -111,7 +137,7 @@ TEST_F(LinesFile, ReplacedFileIsReadAndStillWatched)
 TEST_F(LinesFile, VanishedOrBadFileKeepsTheLines)
 {
     ASSERT_TRUE(QFile::remove(FPath));
-    QTRY_COMPARE_WITH_TIMEOUT(FWarnings->count(), 1, 5000);
+    ASSERT_TRUE(WarningsBecome(1));
     EXPECT_TRUE(FWarnings->at(0).at(0).toString().contains(FPath));
     EXPECT_EQ(BoardLines(Board()), QStringList({"A", "BB", "C"}));
 
@@ -121,11 +147,97 @@ TEST_F(LinesFile, VanishedOrBadFileKeepsTheLines)
     EXPECT_EQ(BoardLines(Board()), QStringList({"A", "BB", "C"}));
 
     ASSERT_TRUE(WriteLines(FPath, "back\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(BoardLines(Board()), QStringList({"back"}), 5000);
+    ASSERT_TRUE(LinesBecome(QStringList({"back"})));
 
     ASSERT_TRUE(WriteLines(FPath, ""));  // no lines
-    QTRY_COMPARE_WITH_TIMEOUT(FWarnings->count(), 2, 5000);
+    ASSERT_TRUE(WarningsBecome(2));
     EXPECT_EQ(BoardLines(Board()), QStringList({"back"}));
 }
+
+// Another process holds the old file open (as tail -f does), so the file
+// replaced by rename lives on: in-place writes to the new file are still
+// followed.
+TEST_F(LinesFile, WritesAfterAReplaceAreFollowedWhileTheOldFileIsHeldOpen)
+{
+    QFile old(FPath);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QString saved = FDirectory.filePath(QStringLiteral("lines.txt.new"));
+    ASSERT_TRUE(WriteLines(saved, "P\n"));
+    ASSERT_EQ(std::rename(QFile::encodeName(saved).constData(), QFile::encodeName(FPath).constData()), 0);
+    ASSERT_TRUE(LinesBecome(QStringList({"P"})));
+
+    for (const char* contents : {"Q\n", "R\n"}) {
+        ASSERT_TRUE(WriteLines(FPath, contents));
+        ASSERT_TRUE(LinesBecome(QStringList({QString::fromLatin1(contents).trimmed()})));
+    }
+    EXPECT_EQ(FWarnings->count(), 0);
+}
+
+// A writer that rewrites the file hundreds of times a second does not hold
+// its text back: the board takes a newer text while the rewrites go on (at
+// most half a second after the first), and the last text once they stop.
+TEST_F(LinesFile, RapidRewritesAreTakenWhileTheyGoOn)
+{
+    QElapsedTimer storm;
+    storm.start();
+    int written = 0;
+    qint64 takenAfter = -1;
+    while (storm.elapsed() < 3000) {
+        ASSERT_TRUE(WriteLines(FPath, QByteArray::number(++written) + '\n'));
+        QTest::qWait(3);  // about 280 rewrites a second
+        if (takenAfter < 0 && BoardLines(Board()) != QStringList({"A", "BB", "C"}))
+            takenAfter = storm.elapsed();
+    }
+    EXPECT_GE(takenAfter, 0) << "no rewrite was taken during 3 s of " << written << " rewrites";
+    EXPECT_LT(takenAfter, 2000);
+    ASSERT_TRUE(LinesBecome(QStringList({QString::number(written)})));
+    EXPECT_EQ(FWarnings->count(), 0);
+}
+
+// The lines file reached through a symbolic link: the file that the link
+// names is deleted and made again with new text.
+struct TLinkedFile
+{
+    const char* Name;
+    const char* Link;         // made in the test's directory
+    const char* LinkTarget;
+    const char* Path;         // the --lines-file path, in the test's directory
+};
+
+void PrintTo(const TLinkedFile& Case, std::ostream* Stream) { *Stream << Case.Name; }
+
+class LinkedLinesFile : public LinesFile, public testing::WithParamInterface<TLinkedFile>
+{
+protected:
+    void SetUp() override
+    {
+        const TLinkedFile& layout = GetParam();
+        ASSERT_TRUE(QDir(FDirectory.path()).mkpath(QStringLiteral("target")));
+        ASSERT_TRUE(QDir(FDirectory.path()).mkpath(QStringLiteral("watched")));
+        FTarget = FDirectory.filePath(QStringLiteral("target/lines.txt"));
+        ASSERT_TRUE(WriteLines(FTarget, "A\nBB\nC\n"));
+        ASSERT_EQ(::symlink(layout.LinkTarget, QFile::encodeName(FDirectory.filePath(layout.Link)).constData()), 0);
+        FPath = FDirectory.filePath(layout.Path);
+        Start();
+    }
+
+    QString FTarget;
+};
+
+TEST_P(LinkedLinesFile, TargetMadeAgainIsFollowed)
+{
+    ASSERT_TRUE(QFile::remove(FTarget));
+    ASSERT_TRUE(WarningsBecome(1));
+
+    ASSERT_TRUE(WriteLines(FTarget, "new\n"));
+    ASSERT_TRUE(LinesBecome(QStringList({"new"})));
+    ASSERT_TRUE(WriteLines(FTarget, "newer\n"));
+    ASSERT_TRUE(LinesBecome(QStringList({"newer"})));
+    EXPECT_EQ(FWarnings->count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinesFile, LinkedLinesFile, testing::Values(
+    TLinkedFile{"FileLinkIntoAnotherDirectory", "watched/lines.txt", "../target/lines.txt", "watched/lines.txt"},
+    TLinkedFile{"DirectoryLink", "link", "target", "link/lines.txt"}));
 
 } // namespace
