@@ -9,18 +9,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
-
-namespace {
-
-// The largest whole enlargement of Picture that fits the screen.
-int FittingScale(QSize Picture)
-{
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    return std::max(1, std::min(screen.width() / Picture.width(), screen.height() / Picture.height()));
-}
-
-} // namespace
 
 TSign::TSign(const TSignOptions& Options)
     : FLoops(FBoard, Options.Loops)
@@ -29,7 +17,7 @@ TSign::TSign(const TSignOptions& Options)
     const QSize pictureSize = FBoard.BoardPicture().Image().size();
 
     if (!Options.Headless) {
-        FWindow = std::make_unique<TSignWindow>(pictureSize, Options.Scale ? Options.Scale : FittingScale(pictureSize));
+        FWindow = std::make_unique<TSignWindow>(pictureSize, Options.Scale);
         FWindow->setAttribute(Qt::WA_QuitOnClose, false);
         // Without a window manager only the geometry makes a window cover the screen.
         if (Options.FullScreen) {

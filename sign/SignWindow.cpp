@@ -2,14 +2,33 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
+
+namespace {
+
+// Room left on the screen for a window manager's borders and title bar.
+constexpr QSize FrameAllowance(32, 64);
+
+// The largest whole enlargement of Picture that fits Area; 0 when even the
+// picture itself does not fit.
+int FittingScale(QSize Picture, QSize Area)
+{
+    return std::min(Area.width() / Picture.width(), Area.height() / Picture.height());
+}
+
+} // namespace
 
 TSignWindow::TSignWindow(QSize PictureSize, int Scale)
-    : FScale(Scale)
 {
     setWindowTitle(QStringLiteral("電光掲示板"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     FPicture = QImage(PictureSize, QImage::Format_RGB32);
     FPicture.fill(Qt::black);
+    FScale = Scale ? Scale : std::max(1, FittingScale(PictureSize, Room()));
+    // Sized here: a window shown without a size would be held to two thirds
+    // of the screen.
+    resize(sizeHint());
 }
 
 void TSignWindow::SetPicture(const QImage& Picture)
@@ -20,16 +39,26 @@ void TSignWindow::SetPicture(const QImage& Picture)
 
 QSize TSignWindow::sizeHint() const
 {
-    return FPicture.size() * FScale;
+    return (FPicture.size() * FScale).boundedTo(Room());
+}
+
+QSize TSignWindow::Room() const
+{
+    return (screen()->availableGeometry().size() - FrameAllowance).expandedTo(QSize(1, 1));
 }
 
 void TSignWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const QSize size = FPicture.size() * FScale;
-    const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    // Whole pixel blocks, no smoothing.
+    const int scale = FittingScale(FPicture.size(), size());
+    QSize shown = FPicture.size() * scale;
+    if (scale == 0) {
+        shown = FPicture.size().scaled(size(), Qt::KeepAspectRatio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    const QRect target(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown);
+    // Whole pixel blocks, no smoothing, unless the picture has to shrink.
     painter.drawImage(target, FPicture);
 }
 

@@ -3,13 +3,18 @@
 #include <QImage>
 #include <QWidget>
 
-// Shows a board picture enlarged by a whole number of screen pixels per
-// picture pixel, so the dots stay crisp, centred on black. Esc closes it.
+// Shows the whole board picture, enlarged by the largest whole number of
+// screen pixels per picture pixel that fits the window, so the dots stay
+// crisp, centred on black; a window smaller than the picture shows it shrunk.
+// Esc closes it.
 class TSignWindow : public QWidget
 {
     Q_OBJECT
 
 public:
+    // The window opens at Scale screen pixels per picture pixel; Scale 0 takes
+    // the largest at which the window and a window manager's frame around it
+    // fit the screen's free area. It never opens larger than that room.
     TSignWindow(QSize PictureSize, int Scale);
 
     // Shows Picture at the next paint.
@@ -22,6 +27,8 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    QSize Room() const;
+
     QImage FPicture;
-    int FScale;
+    int FScale;   // as the window opens
 };
