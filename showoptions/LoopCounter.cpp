@@ -10,6 +10,9 @@ TLoopCounter::TLoopCounter(TDotTicker& Board, int Loops)
 
 void TLoopCounter::LineEof()
 {
+    // A show that loops for ever counts nothing: any count would run out.
+    if (FLoops == 0)
+        return;
     if (++FWraps == FLoops - 1)
         FBoard.SetShowLoop(false);
 }
