@@ -58,11 +58,6 @@ QString DemoText(int characters)
     return line;
 }
 
-TTimer& TimerOf(TDotTicker& board)
-{
-    return *board.findChild<TTimer*>();
-}
-
 // Sets up `board` as the demonstration window stores its board, at the given
 // size, holding one line; starts the show and loads the line.
 void SetUpBoard(TDotTicker& board, int width, int rows, const QString& line)
@@ -82,7 +77,7 @@ void SetUpBoard(TDotTicker& board, int width, int rows, const QString& line)
     board.ShowStrings().Add(line);
     board.SetShowFontH(rows);
     board.ShowStart();
-    TimerOf(board).Fire();
+    board.tick();
     const QSize picture(board.BoardPicture().Width(), board.BoardPicture().Height());
     if (picture != QSize(width, 3 * rows) || !board.ShowActive())
         throw std::runtime_error("the board did not take the benchmark's size or did not start");
@@ -118,14 +113,13 @@ void Show(TDotTicker& board, int deviceRatio = 1)
 // Ticks, timing only those that scroll: a tick that feeds a line runs untimed.
 void ScrollTicks(benchmark::State& state, TDotTicker& board)
 {
-    TTimer& timer = TimerOf(board);
     for (auto _ : state) {
         if (TDotTickerProbe::LineFeedDue(board)) {
             state.PauseTiming();
-            timer.Fire();
+            board.tick();
             state.ResumeTiming();
         } else {
-            timer.Fire();
+            board.tick();
         }
     }
 }
@@ -266,14 +260,13 @@ HeapAllocations CountScrollAllocations(bool shown, int ticks)
     SetUpBoard(board, DemoWidth, DemoRows, DemoText(LineCharacters));
     if (shown)
         Show(board);
-    TTimer& timer = TimerOf(board);
     for (int warmUp = 0; warmUp < 10; ++warmUp)
-        timer.Fire();
+        board.tick();
     if (TDotTickerProbe::ColumnCount(board) < ticks + 20)
         throw std::runtime_error("the line is too short to count scrolling ticks alone");
     const HeapAllocations before = HeapAllocations::SoFar();
     for (int tick = 0; tick < ticks; ++tick)
-        timer.Fire();
+        board.tick();
     return HeapAllocations::SoFar() - before;
 }
 
@@ -308,11 +301,10 @@ AllocationFigures CountAllocations()
 
     TDotTicker board;
     SetUpBoard(board, DemoWidth, DemoRows, DemoText(LongLineCharacters));
-    TTimer& timer = TimerOf(board);
     for (; !TDotTickerProbe::LineFeedDue(board); ++figures.LongLineTicks) {
         const HeapAllocations before = HeapAllocations::SoFar();
         const double start = ThreadSeconds();
-        timer.Fire();
+        board.tick();
         figures.LongLineSlowestTick = std::max(figures.LongLineSlowestTick, ThreadSeconds() - start);
         const HeapAllocations made = HeapAllocations::SoFar() - before;
         figures.LongLine = figures.LongLine + made;

@@ -44,11 +44,6 @@ void SetUp(Board& board)
     board.start();
 }
 
-TTimer& TimerOf(QObject& board)
-{
-    return *board.findChild<TTimer*>();
-}
-
 // Runs step once an iteration and reports the time that timed() spent.
 template <class Step>
 void Measure(benchmark::State& state, Step step)
@@ -74,7 +69,7 @@ void WidgetTick(benchmark::State& state)
     SetUp(widget);
     QCoreApplication::processEvents();
     // The tick ends with a synchronous repaint.
-    Measure(state, [&](auto timed) { timed([&] { TimerOf(widget).Fire(); }); });
+    Measure(state, [&](auto timed) { timed([&] { widget.tick(); }); });
 }
 
 // The item in a window drawn on demand into an image by the software renderer.
@@ -95,7 +90,7 @@ public:
         Draw();
     }
 
-    void Tick() { TimerOf(item).Fire(); }
+    void Tick() { item.tick(); }
     // The GUI thread's part of a frame: the picture handed to the scene graph.
     void Frame()
     {

@@ -435,10 +435,14 @@ void TDotShow::setClock(TShowClock clock)
     FClock = std::move(clock);
 }
 
+qint64 TDotShow::ClockNow() const
+{
+    return FClock ? FClock() : QDateTime::currentMSecsSinceEpoch();
+}
+
 qint64 TDotShow::ClockPosition() const
 {
-    const qint64 now = FClock ? FClock() : QDateTime::currentMSecsSinceEpoch();
-    return FloorDivide(now - FEpoch, FShowInterval);
+    return FloorDivide(ClockNow() - FEpoch, FShowInterval);
 }
 
 void TDotShow::MeasureLines()

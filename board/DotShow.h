@@ -214,6 +214,8 @@ protected:
 
     /// The owner's handler of the font database's change.
     void WMFontChange();
+    /// The clock's time now, in milliseconds since 1970.
+    qint64 ClockNow() const;
 
     /// The board picture: 3 × 3 pixels per dot, presented at (0, 0).
     std::unique_ptr<TBitmap> FBoard;

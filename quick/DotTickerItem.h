@@ -4,6 +4,7 @@
 #include "DotTickerQuickExport.h"
 
 #include <QQuickItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 /// \brief An LED dot-matrix sign for Qt Quick: the QML type `DotTicker`
@@ -14,6 +15,13 @@
 /// wide as the item (whole dot columns, at least one) and 3 × rows high; it is
 /// drawn at one pixel per picture pixel, and a scaled item keeps its dots
 /// crisp. Lines are drawn in the application's font.
+///
+/// Unlike the widget, the item moves on its window's frames: at each frame it
+/// brings the show to the position that the time since the start (or the
+/// clock, see setEpoch()) gives, so there is at most one board update a frame
+/// whatever the interval. A hidden item, or one whose window is not exposed,
+/// neither ticks nor renders, and catches up when it shows again. A change of
+/// width keeps the show: the visible columns are drawn again.
 class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
 {
     Q_OBJECT
@@ -98,15 +106,25 @@ Q_SIGNALS:
 protected:
     /// Hands the board picture to the scene graph as a texture, filtered nearest.
     QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
-    /// A new width rebuilds the board picture.
+    /// A new width draws the board picture again at the show's position.
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    /// Follows the window the item is in, and its visibility.
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     int BoardWidth() const override;
     TFont& LineFont() override;
     int FitRows(int Rows) override;
     void Present() override;
+    void ScheduleTicks(bool Running) override;
+
+    void Advance();
+    void RequestFrame();
 
     TFont m_font;
     bool m_pictureChanged = true;
+    // The show was at m_anchorPosition at m_anchorTime (clock milliseconds).
+    qint64 m_anchorTime = 0;
+    qint64 m_anchorPosition = 0;
+    QTimer m_wake;
 };

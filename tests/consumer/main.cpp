@@ -2,7 +2,6 @@
 #include <DotTicker/DotTicker.h>
 #include <DotTicker/DotTickerVersion.h>
 #include <DotTicker/StringList.h>
-#include <DotTicker/Timer.h>
 
 #include <QApplication>
 #include <cstdio>
@@ -30,7 +29,7 @@ int main(int argc, char** argv)
     bool litLed = false;
     board.ShowStart();
     while (board.ShowActive() && ticks < 1000) {
-        board.findChild<TTimer*>()->Fire();
+        board.tick();
         ++ticks;
         const QImage& picture = board.BoardPicture().Image();
         for (int y = 0; y < picture.height(); ++y)

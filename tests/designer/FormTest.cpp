@@ -1,7 +1,6 @@
 #include "ui_TickerForm.h"
 
 #include <DotTicker/DotTicker.h>
-#include <DotTicker/Timer.h>
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -45,14 +44,12 @@ TEST_F(FormTest, EveryPropertyOfTheFormArrives)
 TEST_F(FormTest, TheButtonsRunAOnePassShowInTheFormsColours)
 {
     TDotTicker* board = ui.dotTicker;
-    TTimer* timer = board->findChild<TTimer*>();
-    ASSERT_NE(timer, nullptr);
     QSignalSpy started(board, &TDotTicker::lineStarted);
     QSignalSpy reported(board, &TDotTicker::runningReported);
 
     ui.startButton->click();
     EXPECT_TRUE(board->running());
-    timer->Fire();
+    board->tick();
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started.at(0).at(0).toInt(), 0);
 
@@ -64,7 +61,7 @@ TEST_F(FormTest, TheButtonsRunAOnePassShowInTheFormsColours)
     // its top and left; some dots of the right-most column light up.
     bool lit = false;
     for (int tick = 0; board->running() && tick < 2000; ++tick) {
-        timer->Fire();
+        board->tick();
         const QImage& picture = board->BoardPicture().Image();
         const int right = picture.width() - 1;
         for (int y = 0; y < picture.height(); ++y) {

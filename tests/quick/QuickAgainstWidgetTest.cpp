@@ -36,8 +36,8 @@ TEST(QuickAgainstWidget, SameShowSamePicture)
     setUp(item);
 
     for (int tick = 1; tick <= 150; ++tick) {
-        TimerOf(widget).Fire();
-        item.findChild<TTimer*>()->Fire();
+        widget.tick();
+        item.tick();
         if (tick % 30 != 0)
             continue;
         SCOPED_TRACE(tick);

@@ -3,15 +3,11 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-TTimer& TimerOf(QObject& item)
-{
-    return *item.findChild<TTimer*>();
-}
 
 // Lit dots of the board picture: the top-left pixel of a cell's dot square.
 int LitDots(const DotTickerItem& item)
@@ -51,7 +47,7 @@ TEST(QuickExample, RunsAShowWithItsButtons)
     EXPECT_TRUE(ticker->running());
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Running"));
     for (int tick = 0; tick < 40; ++tick)
-        TimerOf(*ticker).Fire();
+        ticker->tick();
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Line 1 of 3"));
     EXPECT_GT(LitDots(*ticker), 0);
 
@@ -87,7 +83,7 @@ TEST(QuickItem, AScaledItemKeepsItsDotsCrisp)
     auto* ticker = window->findChild<DotTickerItem*>(QStringLiteral("ticker"));
     ticker->start();
     for (int tick = 0; tick < 6; ++tick)
-        TimerOf(*ticker).Fire();
+        ticker->tick();
     const QImage picture = ticker->BoardPicture().Image();
     const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
@@ -112,7 +108,126 @@ TEST(QuickItem, SignalsAndPropertiesComeFromTheSameShow)
     EXPECT_EQ(item.BoardPicture().Height(), 15);
     EXPECT_FALSE(item.setProperty("running", true));
     EXPECT_TRUE(QMetaObject::invokeMethod(&item, "start"));
-    TimerOf(item).Fire();
+    item.tick();
     EXPECT_EQ(started, 0);
     EXPECT_EQ(item.currentLine(), 0);
+}
+
+namespace {
+
+// The right-most Columns dot columns of a picture.
+QImage RightColumns(const QImage& picture, int columns)
+{
+    return picture.copy(picture.width() - 3 * columns, 0, 3 * columns, picture.height());
+}
+
+} // namespace
+
+// Unlike the widget, the item keeps its show when its width changes: the
+// columns that stay visible are drawn again as they were.
+TEST(QuickItem, KeepsItsShowAcrossAWidthChange)
+{
+    QQuickWindow window;
+    DotTickerItem item(window.contentItem());
+    item.setLines({QStringLiteral("電光掲示板"), QStringLiteral("TEST")});
+    item.start();
+    for (int tick = 0; tick < 70; ++tick)
+        item.tick();
+    const QImage before = item.BoardPicture().Image();
+
+    item.setWidth(150);
+    ASSERT_EQ(item.BoardPicture().Width(), 150);
+    EXPECT_EQ(RightColumns(item.BoardPicture().Image(), 50), RightColumns(before, 50));
+    item.setWidth(450);
+    EXPECT_EQ(RightColumns(item.BoardPicture().Image(), 100), before);
+    EXPECT_EQ(item.currentLine(), 1);
+}
+
+namespace {
+
+// A clock the test moves by hand.
+struct ManualClock
+{
+    qint64 now = 1'765'000'000'000;
+    TShowClock function() { return [this] { return now; }; }
+};
+
+} // namespace
+
+// The item moves on its window's frames to where the time since the start
+// says, one board update a frame; hidden, it neither ticks nor renders, and
+// it catches up when it shows again.
+TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
+{
+    QQuickWindow window;
+    window.resize(300, 33);
+    DotTickerItem item(window.contentItem());
+    ManualClock clock;
+    item.setClock(clock.function());
+    item.setInterval(9);
+    item.setLines({QStringLiteral("電光掲示板 TEST")});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    item.start();
+
+    clock.now += 16;  // one frame at 60 Hz: one column and a part
+    emit window.afterAnimating();
+    EXPECT_EQ(item.TDotShow::position(), 1);
+    clock.now += 17;
+    emit window.afterAnimating();
+    EXPECT_EQ(item.TDotShow::position(), 3);
+    const QImage shown = item.BoardPicture().Image();
+
+    item.setVisible(false);
+    clock.now += 900;
+    emit window.afterAnimating();
+    EXPECT_EQ(item.TDotShow::position(), 3);
+    EXPECT_EQ(item.BoardPicture().Image(), shown);
+
+    item.setVisible(true);
+    emit window.afterAnimating();
+    EXPECT_EQ(item.TDotShow::position(), 103);  // (16 + 17 + 900) / 9
+    DotTickerItem reference(window.contentItem());
+    reference.setLines(item.lines());
+    reference.start();
+    reference.seek(103);
+    EXPECT_EQ(item.BoardPicture().Image(), reference.BoardPicture().Image());
+
+    item.stop();
+    clock.now += 90;
+    emit window.afterAnimating();
+    EXPECT_EQ(item.TDotShow::position(), 103);
+}
+
+// A board picture too large to allocate (as `width: 1e9` asks for) is
+// reported as the widget reports it, and the item keeps the picture it had:
+// made so, or resized so later, and the show runs on at a width that fits.
+TEST(QuickItem, APictureTooLargeToAllocateIsReportedAndTheLastOneKept)
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport DotTicker\nDotTicker { width: 1e9; rows: 4; lines: ['A'] }", QUrl());
+    testing::internal::CaptureStderr();
+    const std::unique_ptr<QObject> made(component.create());
+    std::string report = testing::internal::GetCapturedStderr();
+    auto* item = qobject_cast<DotTickerItem*>(made.get());
+    ASSERT_NE(item, nullptr) << component.errorString().toStdString();
+    EXPECT_EQ(report.rfind("Error: ", 0), 0u) << report;
+    EXPECT_EQ(item->BoardPicture().Width(), 300) << "the picture it was made with";
+
+    item->setWidth(30);
+    EXPECT_EQ(item->BoardPicture().Width(), 30);
+    const QImage shown = item->BoardPicture().Image().copy();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(item->setProperty("width", 1e9));
+    report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(report.rfind("Error: ", 0), 0u) << report;
+    EXPECT_EQ(item->BoardPicture().Image(), shown);
+
+    item->setWidth(60);
+    item->start();
+    for (int tick = 0; tick < 20; ++tick)
+        item->tick();
+    EXPECT_EQ(item->BoardPicture().Width(), 60);
+    EXPECT_GT(LitDots(*item), 0);
 }
