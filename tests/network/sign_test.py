@@ -7,6 +7,7 @@ of the test's own:
   data type, destination, offsets and lengths, the push flag on the last
   packet of a frame only) and compares each pushed frame with the renderer's
   frames of the same show, wired as the mapping says.
+- The same over IPv6, to [::1]:4048.
 - The frame-rate cap: a show ticking every 10 ms sent at most 20 frames a
   second still ends on its newest picture.
 - A host that does not resolve and bad options end the program at once with
@@ -52,7 +53,7 @@ class DdpReceiver:
     MAX_DATA = 1440
 
     def __init__(self, address):
-        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket = socket.socket(socket.AF_INET6 if ':' in address else socket.AF_INET, socket.SOCK_DGRAM)
         self.socket.bind((address, DDP_PORT))
         self.socket.settimeout(0.1)
         self.frames = []
@@ -164,6 +165,29 @@ def check_ddp(sign, expected):
     print(f'DDP: {receiver.packets} packets, {len(receiver.frames)} frames, {len(set(matched))} different')
 
 
+def check_ipv6(sign, expected):
+    """The same show to the IPv6 loopback address, in brackets with a port."""
+    try:
+        receiver = DdpReceiver('::1')
+    except OSError as error:
+        print(f'IPv6: skipped, no IPv6 loopback here ({error})')
+        return
+    process = run_sign(sign, SHOW + ['--ddp', f'[::1]:{DDP_PORT}'] + netns.mapping_options(MAPPING))
+    if not receiver.receive_until(lambda: process.poll() is not None, 30):
+        process.kill()
+        fail('IPv6: the one-pass show did not end within 30 s')
+    receiver.receive_until(lambda: True, 0.3)
+    errors = process.communicate()[1]
+    if process.returncode != 0 or errors:
+        fail(f'IPv6: exit status {process.returncode}, stderr {errors!r}')
+    for message in receiver.errors:
+        fail('IPv6: ' + message)
+    matched = frames_in_order('IPv6', receiver.frames, expected)
+    if len(set(matched)) < 20:
+        fail(f'IPv6: only {len(set(matched))} different frames of the show arrived')
+    print(f'IPv6: {receiver.packets} packets, {len(receiver.frames)} frames, {len(set(matched))} different')
+
+
 def check_frame_rate_cap(sign, render, work):
     show = SHOW[:SHOW.index('--interval')] + ['--interval', '10'] + SHOW[SHOW.index('--interval') + 2:]
     frames, width, height = netns.rendered_frames(render, show, os.path.join(work, 'fast'))
@@ -263,6 +287,7 @@ def main():
         frames, width, height = netns.rendered_frames(render, SHOW, os.path.join(work, 'show'))
         expected = [netns.expected_pixels(frame, width, height, MAPPING) for frame in [frames[-1]] + frames]
         check_ddp(sign, expected)
+        check_ipv6(sign, expected)
         check_frame_rate_cap(sign, render, work)
         check_bad_commands(sign)
         check_send_error_and_signals(sign)
