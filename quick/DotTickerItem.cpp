@@ -1,5 +1,7 @@
 #include "DotTickerItem.h"
 
+#include "ErrorReport.h"
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
@@ -37,7 +39,17 @@ void DotTickerItem::setGapColor(const QColor& color) { TDotShow::setGapColor(col
 void DotTickerItem::setLines(const QStringList& lines) { TDotShow::setLines(lines); }
 void DotTickerItem::setCurrentLine(int index) { TDotShow::setCurrentLine(index); }
 void DotTickerItem::setInterval(int milliseconds) { TDotShow::setInterval(milliseconds); }
-void DotTickerItem::setRows(int rows) { TDotShow::setRows(rows); }
+
+void DotTickerItem::setRows(int rows)
+{
+    // As a change of width: reported, and the picture kept.
+    try {
+        TDotShow::setRows(rows);
+    } catch (...) {
+        ApplicationHandleException();
+    }
+}
+
 void DotTickerItem::setLooping(bool looping) { TDotShow::setLooping(looping); }
 
 QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
@@ -61,9 +73,15 @@ void DotTickerItem::geometryChange(const QRectF& newGeometry, const QRectF& oldG
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() == oldGeometry.width())
         return;
-    Paint();
-    if (TDotShow::position() > 0)
-        seek(TDotShow::position());
+    // Called from QML, where an exception would end the program: a picture
+    // that cannot be made is reported, and the item keeps the one it has.
+    try {
+        Paint();
+        if (TDotShow::position() > 0)
+            seek(TDotShow::position());
+    } catch (...) {
+        ApplicationHandleException();
+    }
 }
 
 void DotTickerItem::itemChange(ItemChange change, const ItemChangeData& value)
