@@ -2,7 +2,6 @@
 
 #include "RenderError.h"
 #include "ShowSetup.h"
-#include "Timer.h"
 
 #include <limits>
 
@@ -21,11 +20,10 @@ QSize TShowRenderer::FrameSize() const
 
 int TShowRenderer::Run(const std::function<void(const QImage& Frame)>& Sink)
 {
-    TTimer& timer = *FBoard.findChild<TTimer*>();
     FBoard.ShowStart();
     int frames = 0;
     while (FFrameLimit == 0 || frames < FFrameLimit) {
-        timer.Fire();
+        FBoard.tick();
         // The tick after the drain stops the show and draws nothing.
         if (!FBoard.ShowActive())
             break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotTicker.h"
+#include "OffscreenShow.h"
 #include "LoopCounter.h"
 #include "RenderOptions.h"
 
@@ -26,7 +26,7 @@ public:
 private:
     QImage Frame() const;
 
-    TDotTicker FBoard;
+    TOffscreenShow FBoard;
     TLoopCounter FLoops;
     int FFrameLimit;
     int FScale;

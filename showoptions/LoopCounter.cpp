@@ -1,6 +1,6 @@
 #include "LoopCounter.h"
 
-TLoopCounter::TLoopCounter(TDotTicker& Board, int Loops)
+TLoopCounter::TLoopCounter(TDotShow& Board, int Loops)
     : FBoard(Board)
     , FLoops(Loops)
 {

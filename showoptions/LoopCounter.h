@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotTicker.h"
+#include "DotShow.h"
 
 // Lets a board run through its lines a given number of times and then drain:
 // it loops until the start of the last run. It takes the board's OnLineEof.
@@ -8,12 +8,12 @@ class TLoopCounter
 {
 public:
     // Loops 0 loops for ever.
-    TLoopCounter(TDotTicker& Board, int Loops);
+    TLoopCounter(TDotShow& Board, int Loops);
 
 private:
     void LineEof();
 
-    TDotTicker& FBoard;
+    TDotShow& FBoard;
     int FLoops;
     int FWraps = 0;
 };

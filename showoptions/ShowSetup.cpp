@@ -2,7 +2,7 @@
 
 #include "StringList.h"
 
-void SetUpShow(TDotTicker& Board, const TShowSettings& Settings)
+void SetUpShow(TOffscreenShow& Board, const TShowSettings& Settings)
 {
     // Colours first: painting builds the empty board with them.
     Board.SetLightColor(Settings.LightColor);
@@ -18,12 +18,11 @@ void SetUpShow(TDotTicker& Board, const TShowSettings& Settings)
     font.SetColor(clBlack);
     font.SetHeight(Settings.Rows);
 
-    Board.resize(Settings.Width, Board.height());
+    Board.setWidth(Settings.Width);
     Board.SetShowFontH(Settings.Rows);
-    // Painting applies the size rules and builds the field of unlit dots.
-    // grab() paints a hidden board now, also when the setter above found the
-    // row count unchanged and painted nothing.
-    Board.grab();
+    // The field of unlit dots in the colours above, also when the setters
+    // found the width and the rows unchanged and painted nothing.
+    Board.ShowClear();
 
     Board.SetShowStrings(TStringList(Settings.Lines));
     Board.SetShowInterval(Settings.Interval);

@@ -5,7 +5,6 @@
 #include "E131Sink.h"
 #include "ShowSetup.h"
 #include "StringList.h"
-#include "Timer.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,11 +17,10 @@ TSign::TSign(const TSignOptions& Options)
 
     if (!Options.Headless) {
         FWindow = std::make_unique<TSignWindow>(pictureSize, Options.Scale);
-        FWindow->setAttribute(Qt::WA_QuitOnClose, false);
         // Without a window manager only the geometry makes a window cover the screen.
         if (Options.FullScreen) {
             FWindow->setGeometry(QGuiApplication::primaryScreen()->geometry());
-            FWindow->setWindowState(Qt::WindowFullScreen);
+            FWindow->setWindowStates(Qt::WindowFullScreen);
         }
         FWindow->installEventFilter(this);
     }
@@ -44,13 +42,9 @@ TSign::TSign(const TSignOptions& Options)
         connect(FWatcher.get(), &TLinesFileWatcher::readFailed, this, &TSign::warning);
     }
 
-    // Every tick that draws presents the board picture: follow the board's
-    // timer, after the board's own handler.
-    TTimer& timer = *FBoard.findChild<TTimer*>();
-    timer.SetOnTimer([tick = timer.OnTimer(), this](QObject* Sender) {
-        tick(Sender);
-        Presented();
-    });
+    // Every picture the board presents (a tick, a clear, a change of width
+    // or rows, a seek) goes to the window and the LED outputs.
+    connect(&FBoard, &TOffscreenShow::presented, this, &TSign::Presented);
     FBoard.OnShowActive = [this](TObject*, bool Active) {
         if (!Active)
             emit finished();
@@ -59,13 +53,13 @@ TSign::TSign(const TSignOptions& Options)
 
 void TSign::Start()
 {
-    Presented();
+    Presented(FBoard.BoardPicture().Image());
     if (FWindow)
         FWindow->show();
     FBoard.ShowStart();
 }
 
-TDotTicker& TSign::Board()
+TOffscreenShow& TSign::Board()
 {
     return FBoard;
 }
@@ -77,12 +71,11 @@ bool TSign::eventFilter(QObject* Watched, QEvent* Event)
     return QObject::eventFilter(Watched, Event);
 }
 
-void TSign::Presented()
+void TSign::Presented(const QImage& Picture)
 {
-    const QImage picture = FBoard.BoardPicture().Image();
     if (FWindow)
-        FWindow->SetPicture(picture);
-    FOutput->Present(picture);
+        FWindow->SetPicture(Picture);
+    FOutput->Present(Picture);
 }
 
 void TSign::ApplyLines(const QStringList& Lines)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotTicker.h"
+#include "OffscreenShow.h"
 #include "LedOutput.h"
 #include "LinesFileWatcher.h"
 #include "LoopCounter.h"
@@ -22,7 +22,7 @@ public:
     // Starts the show and shows the window.
     void Start();
     // The board on show.
-    TDotTicker& Board();
+    TOffscreenShow& Board();
 
 signals:
     // A show of a given number of loops has drained, or the window was closed.
@@ -34,10 +34,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void Presented();
+    void Presented(const QImage& Picture);
     void ApplyLines(const QStringList& Lines);
 
-    TDotTicker FBoard;
+    TOffscreenShow FBoard;
     TLoopCounter FLoops;
     std::unique_ptr<TSignWindow> FWindow;
     std::unique_ptr<TLedOutput> FOutput;

@@ -4,6 +4,8 @@
 #include "SignOptionsParser.h"
 #include "StopSignals.h"
 
+#include <DotTicker/DotTickerVersion.h>
+
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
@@ -32,6 +34,10 @@ int RunSignCommand(const QStringList& Arguments)
     }
     if (parser.HelpRequested()) {
         std::fputs(parser.HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.VersionRequested()) {
+        std::printf("dotticker-sign %s\n", DOTTICKER_VERSION_STRING);
         return 0;
     }
 

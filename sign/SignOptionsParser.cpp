@@ -18,6 +18,7 @@ TSignOptionsParser::TSignOptionsParser()
         "lines and the show goes on with the line after the one on show.\n"
         "Esc, closing the window, SIGINT or SIGTERM end the show."));
     FParser.addHelpOption();
+    FParser.addVersionOption();
     TShowOptions::Add(FParser, TSignOptions());
     FParser.addOptions({
         {QStringLiteral("fullscreen"), QStringLiteral("Shows the board full screen, black around it.")},
@@ -47,7 +48,7 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     if (!FParser.parse(Arguments))
         throw TOptionError(FParser.errorText());
     TSignOptions options;
-    if (HelpRequested())
+    if (HelpRequested() || VersionRequested())
         return options;
     if (!FParser.positionalArguments().isEmpty())
         throw TOptionError(QStringLiteral("unexpected argument '%1'").arg(FParser.positionalArguments().first()));
@@ -109,6 +110,11 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
         && options.Ddp.Host.isNull())
         throw TOptionError(QStringLiteral("--headless needs an LED output: give --sacn, --multicast, --artnet or --ddp"));
     return options;
+}
+
+bool TSignOptionsParser::VersionRequested() const
+{
+    return FParser.isSet(QStringLiteral("version"));
 }
 
 bool TSignOptionsParser::HelpRequested() const

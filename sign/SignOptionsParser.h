@@ -17,6 +17,7 @@ public:
     // After --help nothing else is checked.
     TSignOptions Parse(const QStringList& Arguments);
     bool HelpRequested() const;
+    bool VersionRequested() const;
     QString HelpText() const;
 
 private:

@@ -21,8 +21,7 @@ int FittingScale(QSize Picture, QSize Area)
 
 TSignWindow::TSignWindow(QSize PictureSize, int Scale)
 {
-    setWindowTitle(QStringLiteral("電光掲示板"));
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    setTitle(QStringLiteral("電光掲示板"));
     FPicture = QImage(PictureSize, QImage::Format_RGB32);
     FPicture.fill(Qt::black);
     FScale = Scale ? Scale : std::max(1, FittingScale(PictureSize, Room()));
@@ -50,7 +49,8 @@ QSize TSignWindow::Room() const
 void TSignWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    const QRect rect(QPoint(0, 0), size());
+    painter.fillRect(rect, Qt::black);
     const int scale = FittingScale(FPicture.size(), size());
     QSize shown = FPicture.size() * scale;
     if (scale == 0) {
@@ -67,5 +67,5 @@ void TSignWindow::keyPressEvent(QKeyEvent* Event)
     if (Event->key() == Qt::Key_Escape)
         close();
     else
-        QWidget::keyPressEvent(Event);
+        QRasterWindow::keyPressEvent(Event);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QImage>
-#include <QWidget>
+#include <QRasterWindow>
 
 // Shows the whole board picture, enlarged by the largest whole number of
 // screen pixels per picture pixel that fits the window, so the dots stay
 // crisp, centred on black; a window smaller than the picture shows it shrunk.
 // Esc closes it.
-class TSignWindow : public QWidget
+class TSignWindow : public QRasterWindow
 {
     Q_OBJECT
 
@@ -20,7 +20,8 @@ public:
     // Shows Picture at the next paint.
     void SetPicture(const QImage& Picture);
 
-    QSize sizeHint() const override;
+    // The size it opens at: the whole picture at its scale, within the room.
+    QSize sizeHint() const;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;

@@ -1,16 +1,22 @@
 #include "QtMessages.h"
 #include "SignCommand.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
-    // Without a window the sign needs no screen.
-    for (int index = 1; index < argc; ++index)
-        if (std::strcmp(argv[index], "--headless") == 0)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The platform is chosen before the application object is made: without a
+    // window (--headless), or for words only (--help, --version), no screen is
+    // needed, and a machine without one must not stop the program.
+    for (int index = 1; index < argc; ++index) {
+        for (const char* option : {"--headless", "--help", "-h", "--help-all", "--version", "-v"})
+            if (std::strcmp(argv[index], option) == 0)
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     SilenceQtMessages("dotticker-sign");
-    QApplication application(argc, argv);
-    return RunSignCommand(QApplication::arguments());
+    QGuiApplication application(argc, argv);
+    // The sign ends through its own signal, whatever window closes.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    return RunSignCommand(QGuiApplication::arguments());
 }

@@ -13,6 +13,7 @@ SKIP = 77
 # The two ends of the namespace's veth pair.
 RECEIVER_ADDRESS = '10.213.0.1'
 SENDER_ADDRESS = '10.213.0.2'
+BROADCAST_ADDRESS = '10.213.0.255'
 
 
 def enter_namespace():

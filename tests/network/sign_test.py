@@ -8,6 +8,9 @@ of the test's own:
   packet of a frame only) and compares each pushed frame with the renderer's
   frames of the same show, wired as the mapping says.
 - The same over IPv6, to [::1]:4048.
+- Art-Net with --artnet-sync into a node written from the Art-Net 4
+  description that shows universes only at ArtSync: ArtSync broadcast on the
+  receiver's network, every frame shown whole and one of the renderer's.
 - The frame-rate cap: a show ticking every 10 ms sent at most 20 frames a
   second still ends on its newest picture.
 - A host that does not resolve and bad options end the program at once with
@@ -30,6 +33,7 @@ SHOW = ['--line', 'TE', '--rows', '11', '--width', '300', '--interval', '40', '-
         '--light', '#FF8020', '--dark', '#102040', '--back', '#000000']
 MAPPING = {'order': 'columns', 'serpentine': True, 'origin': 'top-right', 'color-order': 'grb'}
 DDP_PORT = 4048
+ARTNET_PORT = 6454
 
 failures = []
 
@@ -188,6 +192,103 @@ def check_ipv6(sign, expected):
     print(f'IPv6: {receiver.packets} packets, {len(receiver.frames)} frames, {len(set(matched))} different')
 
 
+class ArtNetNode:
+    """Decodes Art-Net 4 packets: ArtDmx (ID "Art-Net", OpCode 0x5000 low
+    byte first, protocol version 14, sequence, physical, SubUni, Net, a
+    big-endian even length and the channels) and ArtSync (the same ID, OpCode
+    0x5200, version 14, Aux1 and Aux2 0, 14 bytes). As a node in synchronous
+    mode does, it holds each universe's channels and shows them all at the
+    ArtSync: that is one frame."""
+
+    IP_PKTINFO = 8  # Linux: the packet's destination address comes with it
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.setsockopt(socket.IPPROTO_IP, self.IP_PKTINFO, 1)
+        self.socket.bind(('', ARTNET_PORT))
+        self.socket.settimeout(0.1)
+        self.held = {}
+        self.frames = []
+        self.sync_destinations = set()
+        self.frame_sequence = None
+        self.last_sequence = None
+        self.errors = []
+
+    def receive_until(self, done, limit):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            try:
+                packet, ancillary, _, _ = self.socket.recvmsg(2048, socket.CMSG_SPACE(12))
+            except socket.timeout:
+                if done():
+                    return True
+                continue
+            destination = None
+            for level, kind, data in ancillary:
+                if level == socket.IPPROTO_IP and kind == self.IP_PKTINFO:
+                    destination = socket.inet_ntoa(data[8:12])
+            self.decode(packet, destination)
+        return False
+
+    def error(self, message):
+        if len(self.errors) < 5:
+            self.errors.append(message)
+
+    def decode(self, packet, destination):
+        if packet[:8] != b'Art-Net\0' or len(packet) < 14:
+            return self.error(f'not an Art-Net packet: {packet[:14].hex()}')
+        opcode = int.from_bytes(packet[8:10], 'little')
+        if packet[10:12] != bytes([0, 14]):
+            self.error(f'protocol version {packet[10:12].hex()}')
+        if opcode == 0x5200:
+            if packet != b'Art-Net\0\x00\x52\x00\x0e\x00\x00':
+                self.error(f'ArtSync {packet.hex()}')
+            self.sync_destinations.add(destination)
+            self.frames.append(b''.join(self.held[universe] for universe in sorted(self.held)))
+            self.frame_sequence = None
+            return None
+        if opcode != 0x5000:
+            return self.error(f'OpCode {opcode:#06x}')
+        sequence, universe = packet[12], packet[14] | packet[15] << 8
+        length = int.from_bytes(packet[16:18], 'big')
+        if length != len(packet) - 18 or length % 2 or length > 512:
+            self.error(f'universe {universe}: length {length}, {len(packet) - 18} channels')
+        # One sequence number for the ArtDmx packets of a frame, the next for the next.
+        if self.frame_sequence is None:
+            if self.last_sequence is not None and sequence != self.last_sequence % 255 + 1:
+                self.error(f'sequence {sequence} after {self.last_sequence}')
+            self.frame_sequence = self.last_sequence = sequence
+        elif sequence != self.frame_sequence:
+            self.error(f'universe {universe}: sequence {sequence} in a frame of {self.frame_sequence}')
+        self.held[universe] = packet[18:]
+
+
+def check_artnet_sync(sign, expected):
+    """Art-Net with ArtSync: the ArtSync is broadcast on the receiver's
+    network, and every picture a node in synchronous mode shows is whole."""
+    node = ArtNetNode()
+    process = run_sign(sign, SHOW + ['--artnet', netns.RECEIVER_ADDRESS, '--artnet-sync']
+                       + netns.mapping_options(MAPPING))
+    if not node.receive_until(lambda: process.poll() is not None, 30):
+        process.kill()
+        fail('ArtSync: the one-pass show did not end within 30 s')
+    node.receive_until(lambda: True, 0.3)
+    errors = process.communicate()[1]
+    if process.returncode != 0 or errors:
+        fail(f'ArtSync: exit status {process.returncode}, stderr {errors!r}')
+    for message in node.errors:
+        fail('ArtSync: ' + message)
+    if node.sync_destinations != {netns.BROADCAST_ADDRESS}:
+        fail(f'ArtSync: sent to {node.sync_destinations}, expected {netns.BROADCAST_ADDRESS}')
+    # The last universe's odd channel count is padded to an even length.
+    size = len(expected[0])
+    matched = frames_in_order('ArtSync', [frame[:size] for frame in node.frames], expected)
+    if len(set(matched)) < 20:
+        fail(f'ArtSync: only {len(set(matched))} different frames of the show arrived')
+    print(f'ArtSync: {len(node.frames)} frames shown at ArtSync, {len(set(matched))} different, '
+          f'ArtSync to {node.sync_destinations}')
+
+
 def check_frame_rate_cap(sign, render, work):
     show = SHOW[:SHOW.index('--interval')] + ['--interval', '10'] + SHOW[SHOW.index('--interval') + 2:]
     frames, width, height = netns.rendered_frames(render, show, os.path.join(work, 'fast'))
@@ -288,6 +389,7 @@ def main():
         expected = [netns.expected_pixels(frame, width, height, MAPPING) for frame in [frames[-1]] + frames]
         check_ddp(sign, expected)
         check_ipv6(sign, expected)
+        check_artnet_sync(sign, expected)
         check_frame_rate_cap(sign, render, work)
         check_bad_commands(sign)
         check_send_error_and_signals(sign)

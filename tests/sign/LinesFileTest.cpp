@@ -1,5 +1,5 @@
 #include "Sign.h"
-#include "Timer.h"
+
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@ bool WriteLines(const QString& Path, const QByteArray& Contents)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Contents) == Contents.size();
 }
 
-QStringList BoardLines(TDotTicker& Board)
+QStringList BoardLines(TDotShow& Board)
 {
     QStringList lines;
     for (int index = 0; index < Board.ShowStrings().Count(); ++index)
@@ -55,7 +55,7 @@ protected:
         FSign->Start();
     }
 
-    TDotTicker& Board() { return FSign->Board(); }
+    TOffscreenShow& Board() { return FSign->Board(); }
 
     // Waits up to 5 s, handling events, for the board to hold Expected.
     testing::AssertionResult LinesBecome(const QStringList& Expected)
@@ -76,7 +76,7 @@ protected:
 
     void Tick()
     {
-        Board().findChild<TTimer*>()->Fire();
+        Board().tick();
     }
 
     // Ticks until the next line feed.

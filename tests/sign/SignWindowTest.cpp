@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,9 +17,15 @@ QImage Picture()
     return picture;
 }
 
+// What the window shows on its screen once it has painted.
 QImage Shown(TSignWindow& Window)
 {
-    return Window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Window.show();
+    if (!QTest::qWaitForWindowExposed(&Window))
+        return QImage();
+    Window.requestUpdate();
+    QCoreApplication::sendPostedEvents(&Window, QEvent::UpdateRequest);
+    return Window.screen()->grabWindow(Window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 struct TResize
