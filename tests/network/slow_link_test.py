@@ -217,7 +217,8 @@ def run(sign, label, fps, sync_universe):
     skipped = [line for line in lines if 'skipped whole' in line]
     if fps > 10 and not skipped:
         fail(f'{label}: more frames than the link carries, and no frames reported skipped: {errors!r}')
-    if fps == 10 and lines:
+    # A starved sender may skip a frame even at 10 frames a second; nothing else may be said.
+    if [line for line in lines if line not in skipped]:
         fail(f'{label}: unexpected messages {errors!r}')
     if len(skipped) > 2:
         fail(f'{label}: skipped frames reported {len(skipped)} times in a few seconds: {skipped}')
