@@ -33,13 +33,13 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("artnet"), QStringLiteral("Sends Art-Net ArtDmx to HOST (IPv4), port 6454."), QStringLiteral("HOST")},
         {QStringLiteral("artnet-universe"), QStringLiteral("First Art-Net port address, 0 to 32767 (default 0); 170 LEDs a universe."), QStringLiteral("n")},
         {QStringLiteral("artnet-sync"), QStringLiteral("An ArtSync follows each frame's ArtDmx packets, broadcast on the host's network, so receivers that honour it show all its universes at once.")},
-        {QStringLiteral("ddp"), QStringLiteral("Sends DDP to HOST, port 4048 unless given."), QStringLiteral("HOST[:PORT]")},
+        {QStringLiteral("ddp"), QStringLiteral("Sends DDP to HOST, port 4048 unless given; an IPv6 address with a port in brackets: [::1]:4048."), QStringLiteral("HOST[:PORT]")},
         {QStringLiteral("order"), QStringLiteral("The LED strip runs along rows or columns (default rows)."), QStringLiteral("rows|columns")},
         {QStringLiteral("serpentine"), QStringLiteral("Every second row (or column) runs back the other way.")},
         {QStringLiteral("origin"), QStringLiteral("The dot the strip starts at: top-left, top-right, bottom-left or bottom-right (default top-left)."), QStringLiteral("corner")},
         {QStringLiteral("color-order"), QStringLiteral("Order of each LED's colour bytes (default rgb)."), QStringLiteral("rgb|grb|bgr")},
         {QStringLiteral("brightness"), QStringLiteral("Factor for every colour byte sent, 0 to 1 (default 1)."), QStringLiteral("factor")},
-        {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed."), QStringLiteral("n")},
+        {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed. A link still busy with the last frame skips the next whole, and says so."), QStringLiteral("n")},
     });
 }
 
