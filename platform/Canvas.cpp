@@ -1,49 +1,149 @@
 #include "Canvas.h"
 
 #include "Bitmap.h"
+#include "FaceChain.h"
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <cstring>
 #include <new>
 
 namespace {
 
-// A line of text laid out (shaped, with fallback faces for characters the
-// font lacks) at the font's exact em size, which may be fractional: Qt lays
-// out at whole pixel sizes, so the runs are scaled to it.
+// A line of text shaped in the faces of its font's chain: glyph runs placed
+// on the baseline (y = 0) at whole pixels, so that a line drawn shifted by
+// whole pixels (a window of a long line) shows exactly the same ink, and the
+// boxes that stand for characters no face has.
 struct ShapedLine
 {
     QList<QGlyphRun> runs;
+    QList<QRect> boxes;
     int width = 0;
 };
 
-ShapedLine Shape(const TFont& font, const QString& text, bool withGlyphs)
+// Characters from a dot face: its own advances, whole pixels already.
+void AddDotText(ShapedLine& shaped, const QRawFont& face, QStringView text, bool withGlyphs)
+{
+    const QList<quint32> glyphs = face.glyphIndexesForString(text.toString());
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    for (const QPointF& advance : advances) {
+        positions.append(QPointF(shaped.width, 0));
+        shaped.width += qRound(advance.x());
+    }
+    if (!withGlyphs)
+        return;
+    QGlyphRun run;
+    run.setRawFont(face);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    shaped.runs.append(run);
+}
+
+// Characters laid out by Qt (shaped, with its fallback faces) in the outline
+// face at its exact em size, which may be fractional: Qt lays out at whole
+// pixel sizes, so the runs are scaled to it. Returns false, adding nothing,
+// when a character came out as a missing glyph.
+bool AddOutlineText(ShapedLine& shaped, const TFont& font, QStringView text, bool withGlyphs, bool checkMissing)
 {
     const QFont face = font.ToQFont();
     const qreal scale = font.PixelSize() / face.pixelSize();
-    QTextLayout layout(text, face);
+    QTextLayout layout(text.toString(), face);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
 
-    ShapedLine shaped;
-    shaped.width = qRound(line.horizontalAdvance() * scale);
+    QList<QGlyphRun> runs;
+    if (withGlyphs || checkMissing)
+        runs = layout.glyphRuns();
+    if (checkMissing)
+        for (const QGlyphRun& run : std::as_const(runs))
+            if (run.glyphIndexes().contains(0u))
+                return false;
+    if (checkMissing && runs.isEmpty() && !text.trimmed().isEmpty())
+        return false;
+    const int left = shaped.width;
+    shaped.width += qRound(line.horizontalAdvance() * scale);
     if (!withGlyphs)
-        return shaped;
-    shaped.runs = layout.glyphRuns();
-    for (QGlyphRun& run : shaped.runs) {
+        return true;
+    for (QGlyphRun& run : runs) {
         QRawFont raw = run.rawFont();
         raw.setPixelSize(raw.pixelSize() * scale);
         QList<QPointF> positions = run.positions();
-        // On the baseline, at whole pixels: a line drawn shifted by whole
-        // pixels (a window of a long line) then shows exactly the same ink.
         for (QPointF& position : positions)
-            position = QPointF(qRound(position.x() * scale), qRound((position.y() - line.ascent()) * scale));
+            position = QPointF(left + qRound(position.x() * scale), qRound((position.y() - line.ascent()) * scale));
         run.setRawFont(raw);
         run.setPositions(positions);
+        shaped.runs.append(run);
     }
+    return true;
+}
+
+// A character no face has: an empty box as wide as half the cell.
+void AddBox(ShapedLine& shaped, const TFaceChain& chain)
+{
+    const int width = qMax(3, (chain.CellHeight() + 1) / 2);
+    const int height = qMax(2, chain.Baseline() - 1);
+    shaped.boxes.append(QRect(shaped.width, -height, width - 1, height));
+    shaped.width += width;
+}
+
+// Characters that neither the dot faces nor the outline face have: Qt's
+// fallback faces draw what they can, one character at a time once any is
+// missing, and a box stands for each that none has.
+void AddOtherText(ShapedLine& shaped, const TFaceChain& chain, QStringView text, bool withGlyphs)
+{
+    if (AddOutlineText(shaped, chain.Outline(), text, withGlyphs, true))
+        return;
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end = clusters.toNextBoundary(); end > 0; start = end, end = clusters.toNextBoundary())
+        if (!AddOutlineText(shaped, chain.Outline(), text.sliced(start, end - start), withGlyphs, true))
+            AddBox(shaped, chain);
+}
+
+// A character with its combining marks, as one character where Unicode has
+// one ("e" and an acute accent as "é"): dot faces have no mark placement.
+QString Composed(QStringView cluster)
+{
+    if (cluster.size() == 1 || (cluster.size() == 2 && cluster[0].isHighSurrogate()))
+        return cluster.toString();
+    const QString composed = cluster.toString().normalized(QString::NormalizationForm_C);
+    const bool single = composed.size() == 1 || (composed.size() == 2 && composed[0].isHighSurrogate());
+    return single ? composed : cluster.toString();
+}
+
+ShapedLine Shape(const TFont& font, const QString& text, bool withGlyphs)
+{
+    const TFaceChain& chain = TFaceChain::Of(font);
+    ShapedLine shaped;
+    // Runs of characters that come from one face, one character cluster at a time.
+    auto addRun = [&](int face, QStringView run) {
+        if (face >= 0)
+            AddDotText(shaped, chain.DotFaces()[face], run, withGlyphs);
+        else if (face == TFaceChain::OutlineFace)
+            AddOutlineText(shaped, chain.Outline(), run, withGlyphs, false);
+        else
+            AddOtherText(shaped, chain, run, withGlyphs);
+    };
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, text);
+    QString run;
+    int runFace = 0;
+    for (qsizetype start = 0, end = clusters.toNextBoundary(); end > 0; start = end, end = clusters.toNextBoundary()) {
+        const QStringView cluster = QStringView(text).sliced(start, end - start);
+        const QString composed = chain.DotFaces().isEmpty() ? QString() : Composed(cluster);
+        const int face = chain.FaceOf(composed.isEmpty() ? cluster : QStringView(composed));
+        if (face != runFace && !run.isEmpty()) {
+            addRun(runFace, run);
+            run.clear();
+        }
+        runFace = face;
+        run += face >= 0 ? QStringView(composed) : cluster;
+    }
+    if (!run.isEmpty())
+        addRun(runFace, run);
     return shaped;
 }
 
@@ -92,7 +192,8 @@ int TCanvas::TextWidth(const QString& Text) const
 void TCanvas::TextOut(int X, int Y, const QString& Text)
 {
     const ShapedLine line = Shape(FFont, Text, true);
-    const QRect box(X, Y, line.width, FFont.CellHeight());
+    const TFaceChain& chain = TFaceChain::Of(FFont);
+    const QRect box(X, Y, line.width, chain.CellHeight());
     FillRect(box);
     QImage& image = FBitmap.FImage;
     if (image.isNull() || box.isEmpty())
@@ -104,10 +205,18 @@ void TCanvas::TextOut(int X, int Y, const QString& Text)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing, false);
     painter.setClipRect(box);
-    painter.setPen(QColor::fromRgb(ColorToQRgb(FFont.Color())));
-    const QPointF baseline(X, Y + FFont.Ascent());
+    const QColor ink = QColor::fromRgb(ColorToQRgb(FFont.Color()));
+    painter.setPen(ink);
+    const QPoint baseline(X, Y + chain.Baseline());
     for (const QGlyphRun& run : line.runs)
         painter.drawGlyphRun(baseline, run);
+    for (const QRect& missing : line.boxes) {
+        const QRect outline = missing.translated(baseline);
+        painter.fillRect(outline.left(), outline.top(), outline.width(), 1, ink);
+        painter.fillRect(outline.left(), outline.bottom(), outline.width(), 1, ink);
+        painter.fillRect(outline.left(), outline.top(), 1, outline.height(), ink);
+        painter.fillRect(outline.right(), outline.top(), 1, outline.height(), ink);
+    }
 }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Source)

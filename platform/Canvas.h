@@ -35,7 +35,9 @@ public:
     // The advance width of Text in pixels.
     int TextWidth(const QString& Text) const;
     // Draws Text with its top-left corner at (X, Y): ink in the font's colour on
-    // a box of the brush colour, the text's width and one font line high.
+    // a box of the brush colour, the text's width and one font line high. Each
+    // character comes from the first face of the font's TFaceChain that has
+    // it; one that no face has is drawn as an empty box.
     void TextOut(int X, int Y, const QString& Text);
 
     // Copies Source 1:1 with its top-left corner at (X, Y). A raster drawn onto

@@ -19,6 +19,8 @@ packages=(
     qt6-tools-dev
     dpkg-dev file
     mosquitto mosquitto-clients libmosquitto-dev openssl
+    xfonts-base xfonts-efont-unicode xfonts-unifont xfonts-mplus xfonts-shinonome fonts-misaki
+    tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn
 )
 
 missing=()

@@ -2,6 +2,8 @@
 #include "Color.h"
 #include "ControlCanvas.h"
 #include "CustomPanel.h"
+#include "DotFace.h"
+#include "FaceChain.h"
 #include "Font.h"
 #include "LineLayout.h"
 #include "StringList.h"
@@ -22,6 +24,7 @@
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -560,5 +563,164 @@ TEST(ControlCanvas, PresentsTheRasterInWholeBlocksAtEveryRatio)
             shown.setDevicePixelRatio(1);
             ASSERT_EQ(shown, Expected(ratio, bitmap));
         }
+    }
+}
+
+// Lines in the faces of a font's chain: dot faces first, the outline face
+// after them, and a box for what no face has.
+
+namespace {
+
+const QString BoardGothic = QStringLiteral("ＭＳ Ｐゴシック");
+
+TFont FontOf(const QString& Name, int Rows)
+{
+    TFont font;
+    font.SetName(Name);
+    font.SetHeight(Rows);
+    font.SetColor(clBlack);
+    return font;
+}
+
+// Text drawn alone on a white raster as wide as the text and Rows high.
+QImage DrawnText(const QString& Name, int Rows, const QString& Text)
+{
+    TBitmap bitmap;
+    bitmap.Canvas().Font().Assign(FontOf(Name, Rows));
+    bitmap.SetWidth(qMax(1, bitmap.Canvas().TextWidth(Text)));
+    bitmap.SetHeight(Rows);
+    bitmap.Canvas().TextOut(0, 0, Text);
+    return bitmap.Image();
+}
+
+int CellOf(const QRawFont& Face)
+{
+    return qRound(Face.ascent()) + qRound(Face.descent());
+}
+
+} // namespace
+
+TEST(FaceChain, TheBoardGothicTakesDotFacesThatFitTheRows)
+{
+    for (int rows : {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24}) {
+        const TFaceChain& chain = TFaceChain::Of(FontOf(BoardGothic, rows));
+        ASSERT_FALSE(chain.DotFaces().isEmpty()) << rows << " rows";
+        for (const QRawFont& face : chain.DotFaces()) {
+            EXPECT_LE(CellOf(face), rows) << rows << " rows: " << face.familyName().toStdString();
+            EXPECT_GE(CellOf(face), rows - 2) << rows << " rows: " << face.familyName().toStdString();
+        }
+        for (const char* text : {"A", "7", "ア", "ま", "東", "駅"})
+            EXPECT_GE(chain.FaceOf(QString::fromUtf8(text)), 0) << rows << " rows: " << text;
+        EXPECT_EQ(chain.CellHeight(), rows);
+        EXPECT_LE(chain.Baseline(), rows);
+    }
+    // No dot face comes within two rows of 40: the outline face draws alone.
+    const TFaceChain& tall = TFaceChain::Of(FontOf(BoardGothic, 40));
+    EXPECT_TRUE(tall.DotFaces().isEmpty());
+    EXPECT_EQ(tall.FaceOf(QStringLiteral("東")), TFaceChain::OutlineFace);
+}
+
+TEST(FaceChain, AnotherOutlineFamilyDrawsAlone)
+{
+    const TFaceChain& chain = TFaceChain::Of(FontOf(QStringLiteral("DejaVu Sans"), 12));
+    EXPECT_TRUE(chain.DotFaces().isEmpty());
+    EXPECT_EQ(chain.FaceOf(QStringLiteral("A")), TFaceChain::OutlineFace);
+    EXPECT_EQ(chain.Outline().Name(), QStringLiteral("DejaVu Sans"));
+}
+
+TEST(FaceChain, ANamedDotFaceOrFontFileComesFirst)
+{
+    const auto installed = TDotFace::Installed();
+    const auto fixed5x7 = std::find_if(installed.cbegin(), installed.cend(), [](const TDotFace& face) {
+        return face.Name == QLatin1String("misc-fixed") && face.PixelSize == 7 && !face.Bold;
+    });
+    ASSERT_NE(fixed5x7, installed.cend()) << "xfonts-base's 5x7 face";
+
+    struct Case { QString name; int firstCell; };
+    const Case cases[] = {
+        {QStringLiteral("misc-fixed"), 13},   // its tallest size within 13 rows
+        {QStringLiteral("Fixed"), 13},        // the family alone names efont's and misc's
+        {fixed5x7->File, 7},                  // a Latin face: kanji from the faces for the rows
+    };
+    for (const Case& c : cases) {
+        const TFaceChain& chain = TFaceChain::Of(FontOf(c.name, 13));
+        ASSERT_FALSE(chain.DotFaces().isEmpty()) << c.name.toStdString();
+        EXPECT_EQ(CellOf(chain.DotFaces().first()), c.firstCell) << c.name.toStdString();
+        EXPECT_EQ(chain.FaceOf(QStringLiteral("A")), 0) << c.name.toStdString();
+        EXPECT_GE(chain.FaceOf(QStringLiteral("東")), 0) << c.name.toStdString();
+    }
+}
+
+// A mixed line in dot faces is each of its characters drawn alone, side by
+// side: none is dropped, and every face stands on the same baseline. (The
+// outline face alone places glyphs at fractional advances, so there a line
+// is not the sum of its characters.)
+TEST(Canvas, AMixedLineIsItsCharactersSideBySide)
+{
+    const QStringList characters = {"A", "g", "1", ":", " ", "ア", "ま", "東", "駅", "★", "é"};
+    for (int rows : {8, 11, 12, 16, 24}) {
+        const QImage line = DrawnText(BoardGothic, rows, characters.join(QString()));
+        int left = 0;
+        for (const QString& character : characters) {
+            const QImage alone = DrawnText(BoardGothic, rows, character);
+            ASSERT_GT(alone.width(), 1) << rows << " rows: '" << character.toStdString() << "'";
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < alone.width(); ++x)
+                    ASSERT_EQ(line.pixel(left + x, y), alone.pixel(x, y))
+                        << rows << " rows: '" << character.toStdString() << "' at " << x << ", " << y;
+            left += alone.width();
+        }
+        EXPECT_EQ(line.width(), left) << rows << " rows";
+    }
+}
+
+TEST(Canvas, DotFacesDrawInkAndWhiteOnly)
+{
+    for (int rows = 8; rows <= 24; ++rows) {
+        const QImage line = DrawnText(BoardGothic, rows, QStringLiteral("Tokyo 12:34 東京駅 まもなく ★"));
+        int ink = 0;
+        for (int y = 0; y < line.height(); ++y)
+            for (int x = 0; x < line.width(); ++x) {
+                const QRgb pixel = line.pixel(x, y) & 0xFFFFFF;
+                ASSERT_TRUE(pixel == 0xFFFFFF || pixel == 0) << rows << " rows at " << x << ", " << y;
+                ink += pixel == 0;
+            }
+        EXPECT_GT(ink, 20 * rows) << rows << " rows";
+    }
+}
+
+// A character that no face has, dot or outline, is an empty box, never nothing.
+TEST(Canvas, ACharacterNoFaceHasIsABox)
+{
+    const QString unassigned = QString::fromUcs4(U"\U0010FFFD");
+    for (int rows : {12, 40}) {
+        const int before = DrawnText(BoardGothic, rows, QStringLiteral("A")).width();
+        const QImage line = DrawnText(BoardGothic, rows, QStringLiteral("A") + unassigned + QStringLiteral("A"));
+        const QImage alone = DrawnText(BoardGothic, rows, unassigned);
+        ASSERT_GE(alone.width(), 3) << rows << " rows";
+        EXPECT_EQ(line.width(), 2 * before + alone.width()) << rows << " rows";
+        // Its outline: ink in the first column, the last inked one and rows between.
+        QList<int> inkColumns;
+        QList<int> inkRows;
+        for (int x = 0; x < alone.width(); ++x)
+            for (int y = 0; y < rows; ++y)
+                if ((alone.pixel(x, y) & 0xFFFFFF) == 0) {
+                    inkColumns.append(x);
+                    inkRows.append(y);
+                }
+        ASSERT_FALSE(inkColumns.isEmpty()) << rows << " rows";
+        const int left = *std::min_element(inkColumns.cbegin(), inkColumns.cend());
+        const int right = *std::max_element(inkColumns.cbegin(), inkColumns.cend());
+        const int top = *std::min_element(inkRows.cbegin(), inkRows.cend());
+        const int bottom = *std::max_element(inkRows.cbegin(), inkRows.cend());
+        ASSERT_GE(right - left, 1) << rows << " rows";
+        ASSERT_GE(bottom - top, 2) << rows << " rows";
+        for (int y = top; y <= bottom; ++y) {
+            EXPECT_EQ(alone.pixel(left, y) & 0xFFFFFF, 0u) << rows << " rows, left edge at " << y;
+            EXPECT_EQ(alone.pixel(right, y) & 0xFFFFFF, 0u) << rows << " rows, right edge at " << y;
+        }
+        for (int y = top + 1; y < bottom; ++y)
+            for (int x = left + 1; x < right; ++x)
+                EXPECT_EQ(alone.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << rows << " rows, inside at " << x << ", " << y;
     }
 }

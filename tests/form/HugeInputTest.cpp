@@ -55,7 +55,7 @@ TEST(HugeInput, OddTextShowsWithoutHarm)
     TForm1 form;
     const QString odd = QStringLiteral("😀👍🏽 e\u0301a\u0308 שלום عربي \u0001\t\u0007 ")
                       + QChar(0xD800) + QStringLiteral(" x ") + QChar(0xDC00) + QStringLiteral(" 終");
-    RegisterAndShow(form, odd + QLatin1Char('\n') + odd.repeated(3), 400);
+    RegisterAndShow(form, odd + QLatin1Char('\n') + odd.repeated(3), 600);  // past the first line's 492 columns
     EXPECT_EQ(form.DotTicker1->ShowStrings().Count(), 2);
     EXPECT_TRUE(form.DotTicker1->ShowActive());
     EXPECT_EQ(form.DotTicker1->ShowIndex(), 1);

@@ -1,0 +1,150 @@
+#include "FaceChain.h"
+
+#include "DotFace.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <memory>
+
+namespace {
+
+// The board's own face, and the Windows names it stands in for: the faces
+// the board imitates were drawn from bitmaps at a sign's sizes, so the dot
+// faces installed come before the outline.
+bool IsBoardGothic(const QString& Name)
+{
+    static const QStringList names = {
+        QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("ＭＳ ゴシック"),
+        QStringLiteral("MS Gothic"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+    };
+    return names.contains(Name);
+}
+
+bool IsFontFile(const QString& Name)
+{
+    return Name.contains(QLatin1Char('/'));
+}
+
+int CellOf(const QRawFont& Face)
+{
+    return qRound(Face.ascent()) + qRound(Face.descent());
+}
+
+// A font file at the cell height: a bitmap face comes at its own size, an
+// outline face at the em size that gives the cell.
+QRawFont LoadFile(const QString& Path, int Cell)
+{
+    QRawFont face(Path, Cell);
+    if (!face.isValid() || CellOf(face) == Cell || CellOf(face) == 0)
+        return face;
+    QRawFont scaled = face;
+    scaled.setPixelSize(face.pixelSize() * Cell / CellOf(face));
+    return qAbs(CellOf(scaled) - Cell) < qAbs(CellOf(face) - Cell) ? scaled : face;
+}
+
+// Scripts whose characters stand side by side as they are, without shaping,
+// joining or right-to-left order: the scripts a dot face can draw alone.
+bool NeedsNoShaping(char32_t Character)
+{
+    switch (QChar::script(Character)) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+        return QChar::category(Character) != QChar::Other_Control
+            && QChar::direction(Character) != QChar::DirR && QChar::direction(Character) != QChar::DirAL;
+    default:
+        return false;
+    }
+}
+
+// Whether Test holds for every character (code point) of Cluster.
+template <typename Predicate>
+bool AllCharacters(QStringView Cluster, Predicate Test)
+{
+    for (qsizetype index = 0; index < Cluster.size(); ++index) {
+        char32_t character = Cluster[index].unicode();
+        if (QChar::isHighSurrogate(character) && index + 1 < Cluster.size()
+            && Cluster[index + 1].isLowSurrogate()) {
+            character = QChar::surrogateToUcs4(Cluster[index], Cluster[index + 1]);
+            ++index;
+        }
+        if (!Test(character))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TFaceChain::TFaceChain(const TFont& Font)
+{
+    FOutline.Assign(Font);
+    FCellHeight = Font.CellHeight();
+    const QString name = Font.Name();
+    const bool bold = Font.Style() & fsBold;
+    const bool named = IsFontFile(name) || TDotFace::IsDotName(name);
+    if (IsFontFile(name))
+        FDotFaces.append(LoadFile(name, FCellHeight));
+    else if (named)
+        for (const TDotFace& face : TDotFace::ForRows(FCellHeight, bold, name))
+            FDotFaces.append(face.Load());
+    FDotFaces.removeIf([](const QRawFont& face) { return !face.isValid(); });
+    // The faces found for the rows must fit them: some fonts.dir sizes leave
+    // out the leading that the face's own ascent and descent take.
+    if (named || IsBoardGothic(name))
+        for (const TDotFace& face : TDotFace::ForRows(FCellHeight, bold)) {
+            const QRawFont loaded = face.Load();
+            if (loaded.isValid() && CellOf(loaded) <= FCellHeight)
+                FDotFaces.append(loaded);
+        }
+
+    if (FDotFaces.isEmpty()) {
+        FBaseline = Font.Ascent();
+    } else {
+        const QRawFont& first = FDotFaces.first();
+        const int cell = CellOf(first);
+        // A shorter face stands in the middle of the rows; a taller one is cut at the bottom.
+        FBaseline = qMax(0, (FCellHeight - cell) / 2) + qRound(first.ascent());
+        if (named)
+            FOutline.SetName(QStringLiteral("IPAPGothic"));
+        FOutline.SetHeight(qMin(cell, FCellHeight));
+    }
+    FOutlineRaw = FOutline.ToRawFont();
+}
+
+const TFaceChain& TFaceChain::Of(const TFont& Font)
+{
+    // Faces hold font engines, which must go before the application does.
+    static QHash<QString, std::shared_ptr<const TFaceChain>> chains;
+    if (chains.isEmpty())
+        qAddPostRoutine([] { chains.clear(); });
+    const QString key = QStringLiteral("%1/%2/%3").arg(Font.Name()).arg(Font.Height()).arg(Font.Style());
+    std::shared_ptr<const TFaceChain>& chain = chains[key];
+    if (!chain)
+        chain.reset(new TFaceChain(Font));
+    return *chain;
+}
+
+const QList<QRawFont>& TFaceChain::DotFaces() const { return FDotFaces; }
+
+const TFont& TFaceChain::Outline() const { return FOutline; }
+
+int TFaceChain::FaceOf(QStringView Cluster) const
+{
+    if (AllCharacters(Cluster, NeedsNoShaping))
+        for (qsizetype face = 0; face < FDotFaces.size(); ++face)
+            if (AllCharacters(Cluster, [&](char32_t character) { return FDotFaces[face].supportsCharacter(character); }))
+                return int(face);
+    const bool inOutline = AllCharacters(Cluster, [this](char32_t character) { return FOutlineRaw.supportsCharacter(character); });
+    return inOutline ? OutlineFace : OtherFace;
+}
+
+int TFaceChain::Baseline() const { return FBaseline; }
+
+int TFaceChain::CellHeight() const { return FCellHeight; }
