@@ -10,7 +10,6 @@ TLedOutput::TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject*
     : QObject(Parent)
     , FMapping(Mapping)
     , FFramesPerSecond(FramesPerSecond)
-    , FPeriod((1000 + FramesPerSecond - 1) / FramesPerSecond)
 {
     FSendTimer.setSingleShot(true);
     FSendTimer.setTimerType(Qt::PreciseTimer);
@@ -53,7 +52,8 @@ void TLedOutput::Present(const QImage& BoardPicture)
     FPending = BoardPicture;
     if (FSendTimer.isActive())
         return;
-    const qint64 wait = FSinceSend.isValid() ? FPeriod - FSinceSend.elapsed() : 0;
+    const qint64 period = (1000 + FFramesPerSecond - 1) / FFramesPerSecond;  // milliseconds
+    const qint64 wait = FSinceSend.isValid() ? period - FSinceSend.elapsed() : 0;
     if (wait > 0)
         FSendTimer.start(static_cast<int>(wait));
     else

@@ -52,10 +52,9 @@ private:
 
     TDotMapping FMapping;
     int FFramesPerSecond;
-    int FPeriod;  // milliseconds
     std::vector<TSinkState> FSinks;
     QImage FPending;
-    QByteArray FNewest;  // the newest frame sent
+    QByteArray FNewest;  // the newest frame, sent to every sink not behind
     QElapsedTimer FSinceSend;
     QElapsedTimer FSinceReport;
     QTimer FSendTimer;
