@@ -137,7 +137,10 @@ void TBrokerConnection::NoAnswer()
     DropNotifiers();
     mosquitto_destroy(FClient);
     MakeClient();
-    Failed(QStringLiteral("no answer from %1 within %2 s").arg(Url()).arg(AttemptSeconds));
+    QString message = QStringLiteral("no answer from %1 within %2 s").arg(Url()).arg(AttemptSeconds);
+    if (!FLastLibraryError.isEmpty())
+        message += QStringLiteral(": ") + FLastLibraryError;
+    Failed(message);
 }
 
 void TBrokerConnection::SetWill(const QString& Topic, const QByteArray& Payload)
@@ -219,6 +222,7 @@ void TBrokerConnection::OnDisconnect(mosquitto*, void* Self, int Reason, const m
     const TErrnoKeeper keeper;
     TBrokerConnection& connection = *Connection(Self);
     connection.FConnected = false;
+    connection.FDisconnectReported = true;
     if (!connection.FOpen)
         return;
     QString message = std::exchange(connection.FRefusal, {});
@@ -289,6 +293,7 @@ void TBrokerConnection::Resolved(const QHostInfo& Host)
     const QByteArray host = FSettings.Tls ? FSettings.Host.toUtf8() : Host.addresses().constFirst().toString().toUtf8();
     FLastLibraryError.clear();
     FRefusal.clear();
+    FDisconnectReported = false;
     errno = 0;
     const int code = mosquitto_connect_async(FClient, host.constData(), FSettings.Port, KeepAliveSeconds);
     if (code != MOSQ_ERR_SUCCESS) {
@@ -320,7 +325,8 @@ void TBrokerConnection::Failed(const QString& Message)
 {
     FAttemptLimit.stop();
     DropNotifiers();
-    if (!FOpen)
+    // One report and one next attempt for each attempt that failed.
+    if (!FOpen || FRetry.isActive())
         return;
     FRetry.start(FBackoff.Next());
     emit connectionFailed(Message);
@@ -330,8 +336,10 @@ void TBrokerConnection::ReadReady()
 {
     for (int read = 0; read < ReadsPerTurn; ++read) {
         errno = 0;
-        if (mosquitto_loop_read(FClient, 1) != MOSQ_ERR_SUCCESS)
+        if (const int code = mosquitto_loop_read(FClient, 1); code != MOSQ_ERR_SUCCESS) {
+            CheckClosed(code, errno);
             return WatchSocket();
+        }
         // The socket is drained; anything more wakes the notifier again.
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return WatchSocket();
@@ -344,8 +352,18 @@ void TBrokerConnection::ReadReady()
 
 void TBrokerConnection::WriteReady()
 {
-    mosquitto_loop_write(FClient, 1);
+    // The whole loop step without waiting, not only its writing: it alone
+    // carries on a TLS handshake that had to wait for the connection.
+    const int code = mosquitto_loop(FClient, 0, 1);
+    CheckClosed(code, errno);
     WatchSocket();
+}
+
+void TBrokerConnection::CheckClosed(int Code, int Errno)
+{
+    // A TLS handshake that fails closes the socket without the disconnect callback.
+    if (Code != MOSQ_ERR_SUCCESS && mosquitto_socket(FClient) < 0 && !FDisconnectReported)
+        Failed(QStringLiteral("cannot connect to %1: %2").arg(Url(), ErrorText(Code, Errno)));
 }
 
 void TBrokerConnection::Housekeeping()
@@ -395,9 +413,10 @@ void TBrokerConnection::Deliver()
 
 QString TBrokerConnection::ErrorText(int Code, int Errno) const
 {
+    // A failed TLS handshake says why only in the library's log.
+    if ((Code == MOSQ_ERR_TLS || (Code == MOSQ_ERR_ERRNO && Errno == EPROTO)) && !FLastLibraryError.isEmpty())
+        return FLastLibraryError;
     if (Code == MOSQ_ERR_ERRNO && Errno != 0)
         return qt_error_string(Errno);
-    if (Code == MOSQ_ERR_TLS && !FLastLibraryError.isEmpty())
-        return FLastLibraryError;
     return QString::fromUtf8(mosquitto_strerror(Code));
 }

@@ -84,6 +84,7 @@ private:
     void Failed(const QString& Message);
     void ReadReady();
     void WriteReady();
+    void CheckClosed(int Code, int Errno);
     void Housekeeping();
     void SendSubscription(const QStringList& Filters);
     void WatchSocket();
@@ -108,6 +109,7 @@ private:
     TBackoff FBackoff;
     bool FOpen = false;
     bool FConnected = false;
+    bool FDisconnectReported = false;   // the library called back for this attempt's end
     int FResolving = -1;          // the host lookup under way
     QStringList FFilters;
     QStringList FSubscribing;     // the filters of the last subscribe, in its order

@@ -1,0 +1,255 @@
+#include "BrokerTestSupport.h"
+#include "SignLink.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+
+namespace {
+
+const TTopics Topics;
+
+struct TFleetResult
+{
+    int ExitCode = -1;
+    QString Output;
+    QString Errors;
+};
+
+class FleetCommandTest : public BrokerTest
+{
+protected:
+    void SetUp() override
+    {
+        BrokerTest::SetUp();
+        FOperatorPassword = FBroker.Directory() + QStringLiteral("/operator.password");
+        QFile file(FOperatorPassword);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("operator-pw\n");
+    }
+
+    // The broker options for User over TLS, the password in a file.
+    QStringList As(const QString& User, const QString& PasswordFile) const
+    {
+        return {QStringLiteral("--mqtt"), QStringLiteral("mqtts://localhost:%1").arg(FBroker.TlsPort()),
+                QStringLiteral("--mqtt-ca"), FBroker.CaFile(), QStringLiteral("--mqtt-user"), User,
+                QStringLiteral("--mqtt-password-file"), PasswordFile};
+    }
+
+    QStringList AsOperator() const
+    {
+        return As(QStringLiteral("operator"), FOperatorPassword);
+    }
+
+    // Runs dotticker-fleet to its end (at most 30 s) while this test's event loop runs.
+    static TFleetResult Fleet(const QStringList& Arguments, const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess fleet;
+        QProcessEnvironment environment = Environment;
+        if (!Environment.contains(QStringLiteral("DOTTICKER_MQTT_PASSWORD")))
+            environment.remove(QStringLiteral("DOTTICKER_MQTT_PASSWORD"));
+        fleet.setProcessEnvironment(environment);
+        fleet.start(QStringLiteral(DOTTICKER_FLEET_PROGRAM), Arguments);
+        TFleetResult result;
+        if (!fleet.waitForStarted(5000) || !QTest::qWaitFor([&] { return fleet.state() == QProcess::NotRunning; }, 30000)) {
+            fleet.kill();
+            fleet.waitForFinished(5000);
+            return result;
+        }
+        result.ExitCode = fleet.exitStatus() == QProcess::NormalExit ? fleet.exitCode() : -1;
+        result.Output = QString::fromUtf8(fleet.readAllStandardOutput());
+        result.Errors = QString::fromUtf8(fleet.readAllStandardError());
+        return result;
+    }
+
+    std::unique_ptr<TSignLink> Sign(const QString& Name, const QStringList& Groups)
+    {
+        TSignState base;
+        base.Lines = QStringList{QStringLiteral("command line")};
+        auto link = std::make_unique<TSignLink>(FBroker.Settings(Name), Topics, Name, Groups, base);
+        link->Open();
+        return link;
+    }
+
+    bool Online(const QString& Sign)
+    {
+        return QTest::qWaitFor([&] { return Retained(Topics.SignState(Sign)).value(QStringLiteral("online")).toBool(); }, 10000);
+    }
+
+    QString FOperatorPassword;
+};
+
+TEST_F(FleetCommandTest, SetPublishesTheJsonTheSignsRead)
+{
+    const TFleetResult result = Fleet(AsOperator() + QStringList{
+        QStringLiteral("set"), QStringLiteral("--group"), QStringLiteral("platform-1"),
+        QStringLiteral("--line"), QStringLiteral("東京行"), QStringLiteral("--line"), QStringLiteral("Tokyo"),
+        QStringLiteral("--lit"), QStringLiteral("#FF3000"), QStringLiteral("--speed"), QStringLiteral("25"),
+        QStringLiteral("--rows"), QStringLiteral("16"), QStringLiteral("--running"), QStringLiteral("off"),
+        QStringLiteral("--epoch"), QStringLiteral("2026-12-14T09:00:00Z"), QStringLiteral("--chain-offset"), QStringLiteral("64")});
+    ASSERT_EQ(result.ExitCode, 0) << result.Errors.toStdString();
+    EXPECT_EQ(result.Errors, QString());
+
+    const QJsonObject published = Retained(Topics.GroupSet(QStringLiteral("platform-1")));
+    EXPECT_EQ(published.value(QStringLiteral("lines")).toArray(), QJsonArray({QStringLiteral("東京行"), QStringLiteral("Tokyo")}));
+    EXPECT_EQ(published.value(QStringLiteral("litColor")), QStringLiteral("#FF3000"));
+    EXPECT_EQ(published.value(QStringLiteral("speed")).toDouble(), 25);
+    EXPECT_EQ(published.value(QStringLiteral("rows")).toInt(), 16);
+    EXPECT_EQ(published.value(QStringLiteral("running")), false);
+    EXPECT_EQ(published.value(QStringLiteral("epoch")), QStringLiteral("2026-12-14T09:00:00Z"));
+    EXPECT_EQ(published.value(QStringLiteral("chainOffset")).toInt(), 64);
+    const TSignState state = TSignState::FromJson(QJsonDocument(published).toJson());
+    EXPECT_EQ(state.Interval, 40);
+
+    // --clear removes the group's object.
+    ASSERT_EQ(Fleet(AsOperator() + QStringList{QStringLiteral("set"), QStringLiteral("--group"), QStringLiteral("platform-1"),
+                                               QStringLiteral("--clear")}).ExitCode, 0);
+    // Retained messages come in the order of the filters of one subscription:
+    // a marker retained after the group's topic comes first only if the group has none.
+    ASSERT_EQ(Publish(Topics.SignState(QStringLiteral("marker")), "{}"), QString());
+    TBrokerConnection reader(FBroker.Settings(QStringLiteral("operator")), QString());
+    QSignalSpy messages(&reader, &TBrokerConnection::messageReceived);
+    reader.Subscribe({Topics.GroupSet(QStringLiteral("platform-1")), Topics.SignState(QStringLiteral("marker"))});
+    reader.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
+    EXPECT_EQ(messages.constFirst().at(0).toString(), Topics.SignState(QStringLiteral("marker")));
+}
+
+// Each is refused before anything is sent, with one line that says why.
+TEST_F(FleetCommandTest, BadOptionsAreRefusedAndPublishNothing)
+{
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["good"]})"), QString());
+    const QString group = QStringLiteral("--group");
+    const QString platform = QStringLiteral("platform-1");
+    const struct {
+        QStringList Arguments;
+        const char* Message;
+    } cases[] = {
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--rows"), QStringLiteral("0")}, "rows: expected a whole number from 1 to 100, got 0"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--lit"), QStringLiteral("red")}, "litColor: expected a colour as \"#RRGGBB\", got \"red\""},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--speed"), QStringLiteral("fast")}, "--speed: expected a number, got 'fast'"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--speed"), QStringLiteral("5"), QStringLiteral("--interval"), QStringLiteral("100")}, "give \"interval\" or \"speed\", not both"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--running"), QStringLiteral("maybe")}, "--running: expected on or off, got 'maybe'"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--epoch"), QStringLiteral("2026-12-14 09:00")}, "epoch: expected an ISO 8601 time with its zone"},
+        {{QStringLiteral("set"), group, platform}, "nothing to set"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--line"), QStringLiteral("a"), QStringLiteral("--seconds"), QStringLiteral("5")}, "--seconds is not an option of set"},
+        {{QStringLiteral("set"), QStringLiteral("--line"), QStringLiteral("a")}, "give --sign ID or --group NAME"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--sign"), QStringLiteral("x"), QStringLiteral("--line"), QStringLiteral("a")}, "give --sign ID or --group NAME"},
+        {{QStringLiteral("set"), group, QStringLiteral("platform/1"), QStringLiteral("--line"), QStringLiteral("a")}, "group name \"platform/1\": expected 1 to 100 characters without /, + or #"},
+        {{QStringLiteral("set"), group, QStringLiteral("#"), QStringLiteral("--line"), QStringLiteral("a")}, "group name \"#\""},
+        {{QStringLiteral("alert"), group, platform}, "an alert needs \"text\" or \"lines\""},
+        {{QStringLiteral("alert"), group, platform, QStringLiteral("--text"), QStringLiteral("a"), QStringLiteral("--seconds"), QStringLiteral("0")}, "seconds: expected a whole number from 1 to 86400, got 0"},
+        {{QStringLiteral("reboot")}, "unknown command 'reboot'"},
+        {{}, "give one command"},
+    };
+    for (const auto& bad : cases) {
+        const TFleetResult result = Fleet(AsOperator() + bad.Arguments);
+        EXPECT_EQ(result.ExitCode, 2) << bad.Arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(result.Errors.startsWith(QStringLiteral("dotticker-fleet: ") + QString::fromUtf8(bad.Message))) << result.Errors.toStdString();
+    }
+    EXPECT_EQ(Retained(Topics.GroupSet(QStringLiteral("platform-1"))).value(QStringLiteral("lines")).toArray().at(0), QStringLiteral("good"));
+
+    // Connection options: no broker, a password without a user.
+    EXPECT_EQ(Fleet({QStringLiteral("list")}).Errors, QStringLiteral("dotticker-fleet: no broker: give --mqtt mqtt://host or mqtts://host\n"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DOTTICKER_MQTT_PASSWORD"), QStringLiteral("operator-pw"));
+    EXPECT_EQ(Fleet({QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:1"), QStringLiteral("list")}, environment).Errors,
+              QStringLiteral("dotticker-fleet: a password needs --mqtt-user\n"));
+}
+
+TEST_F(FleetCommandTest, CredentialsFromTheEnvironmentAndWrongOnesNeverShown)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DOTTICKER_MQTT_PASSWORD"), QStringLiteral("operator-pw"));
+    QStringList withoutFile = AsOperator().mid(0, 6);
+    const QStringList set = {QStringLiteral("set"), QStringLiteral("--sign"), QStringLiteral("p1-north"), QStringLiteral("--line"), QStringLiteral("x")};
+    const TFleetResult right = Fleet(withoutFile + set, environment);
+    EXPECT_EQ(right.ExitCode, 0) << right.Errors.toStdString();
+
+    environment.insert(QStringLiteral("DOTTICKER_MQTT_PASSWORD"), QStringLiteral("not-the-password"));
+    const TFleetResult wrong = Fleet(withoutFile + set, environment);
+    EXPECT_EQ(wrong.ExitCode, 1);
+    EXPECT_EQ(wrong.Errors, QStringLiteral("dotticker-fleet: the broker at mqtts://localhost:%1 refused the connection: Not authorized\n").arg(FBroker.TlsPort()));
+    EXPECT_FALSE((wrong.Output + wrong.Errors).contains(QStringLiteral("not-the-password")));
+
+    // A CA that did not sign the broker's certificate.
+    QStringList otherCa = AsOperator();
+    otherCa[3] = FBroker.ClientCertFile();
+    const TFleetResult untrusted = Fleet(otherCa + set);
+    EXPECT_EQ(untrusted.ExitCode, 1);
+    EXPECT_TRUE(untrusted.Errors.contains(QStringLiteral("certificate verify failed"))) << untrusted.Errors.toStdString();
+}
+
+TEST_F(FleetCommandTest, ClientCertificates)
+{
+    QStringList options = AsOperator();
+    options[1] = QStringLiteral("mqtts://localhost:%1").arg(FBroker.ClientCertPort());
+    const QStringList set = {QStringLiteral("set"), QStringLiteral("--sign"), QStringLiteral("p1-north"), QStringLiteral("--line"), QStringLiteral("x")};
+    const TFleetResult with = Fleet(options + QStringList{QStringLiteral("--mqtt-cert"), FBroker.ClientCertFile(),
+                                                          QStringLiteral("--mqtt-key"), FBroker.ClientKeyFile()} + set);
+    EXPECT_EQ(with.ExitCode, 0) << with.Errors.toStdString();
+    const TFleetResult without = Fleet(options + set);
+    EXPECT_EQ(without.ExitCode, 1);
+    EXPECT_TRUE(without.Errors.startsWith(QStringLiteral("dotticker-fleet: ")));
+}
+
+TEST_F(FleetCommandTest, ASignsUserCannotSetAnotherSign)
+{
+    const QString password = FBroker.Directory() + QStringLiteral("/p1-south.password");
+    QFile file(password);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("p1-south-pw");
+    file.close();
+    const TFleetResult result = Fleet(As(QStringLiteral("p1-south"), password) + QStringList{
+        QStringLiteral("set"), QStringLiteral("--sign"), QStringLiteral("p1-north"), QStringLiteral("--line"), QStringLiteral("intruder")});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Errors, QStringLiteral("dotticker-fleet: the broker refused the message to dotticker/sign/p1-north/set: Not authorized\n"));
+}
+
+TEST_F(FleetCommandTest, AlertListAndWatch)
+{
+    const auto north = Sign(QStringLiteral("p1-north"), {QStringLiteral("platform-1")});
+    auto south = Sign(QStringLiteral("p1-south"), {QStringLiteral("platform-1")});
+    ASSERT_TRUE(Online(QStringLiteral("p1-north")));
+    ASSERT_TRUE(Online(QStringLiteral("p1-south")));
+
+    QSignalSpy alerts(north.get(), &TSignLink::alertReceived);
+    QSignalSpy cancels(north.get(), &TSignLink::alertCancelled);
+    const TFleetResult alert = Fleet(AsOperator() + QStringList{QStringLiteral("alert"), QStringLiteral("--group"), QStringLiteral("platform-1"),
+                                                                QStringLiteral("--text"), QStringLiteral("運転見合わせ"), QStringLiteral("--seconds"), QStringLiteral("30")});
+    ASSERT_EQ(alert.ExitCode, 0) << alert.Errors.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.size() == 1; }, 10000));
+    EXPECT_EQ(alerts.constFirst().at(0).value<TAlert>().Seconds, 30);
+    ASSERT_EQ(Fleet(AsOperator() + QStringList{QStringLiteral("alert"), QStringLiteral("--group"), QStringLiteral("platform-1"), QStringLiteral("--cancel")}).ExitCode, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cancels.size() == 1; }, 10000));
+
+    // A sign that vanished lists as offline; the others with their line on show.
+    ASSERT_EQ(Fleet(AsOperator() + QStringList{QStringLiteral("set"), QStringLiteral("--sign"), QStringLiteral("p1-north"),
+                                               QStringLiteral("--line"), QStringLiteral("東京行"), QStringLiteral("--line"), QStringLiteral("Tokyo")}).ExitCode, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return north->State().Lines == QStringList({QStringLiteral("東京行"), QStringLiteral("Tokyo")}); }, 10000));
+    north->ReportShow(1, true, QString());
+    north->ReportError(QStringLiteral("LED receiver unreachable"));
+    south.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return Retained(Topics.SignState(QStringLiteral("p1-north"))).value(QStringLiteral("line")).toInt() == 1
+            && !Retained(Topics.SignState(QStringLiteral("p1-south"))).value(QStringLiteral("online")).toBool();
+    }, 10000));
+    const TFleetResult list = Fleet(AsOperator() + QStringList{QStringLiteral("list")});
+    ASSERT_EQ(list.ExitCode, 0) << list.Errors.toStdString();
+    EXPECT_EQ(list.Output, QStringLiteral("p1-north  online  running  line 2/2  Tokyo  error: LED receiver unreachable\n"
+                                          "p1-south  offline\n"));
+
+    // watch prints each change as it comes.
+    QProcess watch;
+    watch.start(QStringLiteral(DOTTICKER_FLEET_PROGRAM), AsOperator() + QStringList{QStringLiteral("watch")});
+    ASSERT_TRUE(watch.waitForStarted(5000));
+    QByteArray seen;
+    ASSERT_TRUE(QTest::qWaitFor([&] { seen += watch.readAllStandardOutput(); return seen.contains("p1-south  offline"); }, 10000)) << seen.constData();
+    north->ReportShow(0, false, QStringLiteral("運転見合わせ"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { seen += watch.readAllStandardOutput(); return seen.contains("p1-north  online  stopped  line 1/2  東京行  alert: 運転見合わせ"); }, 10000))
+        << seen.constData();
+    watch.kill();
+    watch.waitForFinished(5000);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include "TestBroker.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+const QStringList Users = {QStringLiteral("operator"), QStringLiteral("p1-north"), QStringLiteral("p1-south"),
+                           QStringLiteral("p2-north")};
+
+// The ACL the README shows: a sign reads its own and its groups' topics and
+// writes only its own state; the operator reads and writes everything.
+const char* const Acl = R"(# Every sign: its own set and alert topics, and its own state.
+pattern read dotticker/sign/%u/set
+pattern read dotticker/sign/%u/alert
+pattern write dotticker/sign/%u/state
+
+user operator
+topic readwrite dotticker/#
+
+user p1-north
+topic read dotticker/group/platform-1/set
+topic read dotticker/group/platform-1/alert
+
+user p1-south
+topic read dotticker/group/platform-1/set
+topic read dotticker/group/platform-1/alert
+
+user p2-north
+topic read dotticker/group/platform-2/set
+topic read dotticker/group/platform-2/alert
+)";
+
+quint16 FreePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+// Runs a tool to its end, at most 30 seconds; empty on success, else its output.
+QString Run(const QString& Program, const QStringList& Arguments, const QString& Directory)
+{
+    QProcess process;
+    process.setWorkingDirectory(Directory);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(Program, Arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("%1 %2 failed: %3").arg(Program, Arguments.join(QLatin1Char(' ')),
+                                                     QString::fromLocal8Bit(process.readAll()));
+    return {};
+}
+
+bool Write(const QString& Path, const QByteArray& Content)
+{
+    QFile file(Path);
+    return file.open(QIODevice::WriteOnly) && file.write(Content) == Content.size();
+}
+
+} // namespace
+
+TTestBroker::TTestBroker()
+{
+    FSetUpError = MakeFiles();
+}
+
+TTestBroker::~TTestBroker()
+{
+    if (FBroker.state() != QProcess::NotRunning) {
+        FBroker.terminate();
+        if (!FBroker.waitForFinished(5000))
+            Kill();
+    }
+}
+
+QString TTestBroker::MakeFiles()
+{
+    if (!FDirectory.isValid())
+        return QStringLiteral("no temporary directory");
+    const QString directory = FDirectory.path();
+    const QString openssl = QStringLiteral("openssl");
+    const QStringList steps[] = {
+        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+         QStringLiteral("-keyout"), QStringLiteral("ca.key"), QStringLiteral("-out"), QStringLiteral("ca.crt"),
+         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=Fleet test CA")},
+        {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+         QStringLiteral("server.key"), QStringLiteral("-out"), QStringLiteral("server.csr"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=localhost")},
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
+         QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+         QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.crt"), QStringLiteral("-days"),
+         QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")},
+        {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+         QStringLiteral("client.key"), QStringLiteral("-out"), QStringLiteral("client.csr"), QStringLiteral("-subj"),
+         QStringLiteral("/CN=p1-north")},
+        {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("client.csr"),
+         QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+         QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("client.crt"), QStringLiteral("-days"),
+         QStringLiteral("2")},
+    };
+    if (!Write(directory + QStringLiteral("/server.ext"), "subjectAltName=DNS:localhost,IP:127.0.0.1\n"))
+        return QStringLiteral("cannot write server.ext");
+    for (const QStringList& step : steps)
+        if (const QString error = Run(openssl, step, directory); !error.isEmpty())
+            return error;
+
+    if (!Write(directory + QStringLiteral("/passwords"), QByteArray()))
+        return QStringLiteral("cannot write the password file");
+    for (const QString& user : Users)
+        if (const QString error = Run(QStringLiteral("mosquitto_passwd"),
+                                      {QStringLiteral("-b"), QStringLiteral("passwords"), user, user + QStringLiteral("-pw")},
+                                      directory);
+            !error.isEmpty())
+            return error;
+    if (!Write(directory + QStringLiteral("/acl"), Acl))
+        return QStringLiteral("cannot write the ACL");
+
+    FTlsPort = FreePort();
+    FClientCertPort = FreePort();
+    FPlainPort = FreePort();
+    const QString tls = QStringLiteral("cafile %1/ca.crt\ncertfile %1/server.crt\nkeyfile %1/server.key\n").arg(directory);
+    const QString configuration =
+        QStringLiteral("per_listener_settings false\n"
+                       "allow_anonymous false\n"
+                       "password_file %1/passwords\n"
+                       "acl_file %1/acl\n"
+                       "persistence true\n"
+                       "persistence_location %1/\n"
+                       "autosave_interval 1\n"
+                       "autosave_on_changes true\n"
+                       // The test may run as root; the broker need not change user to read its files.
+                       "user root\n"
+                       "log_dest stderr\n"
+                       "listener %2 127.0.0.1\n%5"
+                       "listener %3 127.0.0.1\n%5require_certificate true\n"
+                       "listener %4 127.0.0.1\n")
+            .arg(directory).arg(FTlsPort).arg(FClientCertPort).arg(FPlainPort).arg(tls);
+    if (!Write(directory + QStringLiteral("/mosquitto.conf"), configuration.toUtf8()))
+        return QStringLiteral("cannot write the configuration");
+    return {};
+}
+
+QString TTestBroker::Start()
+{
+    if (!FSetUpError.isEmpty())
+        return FSetUpError;
+    FBroker.setProcessChannelMode(QProcess::MergedChannels);
+    FBroker.setStandardOutputFile(FDirectory.filePath(QStringLiteral("broker.log")), QIODevice::Append);
+    FBroker.start(QStringLiteral("/usr/sbin/mosquitto"), {QStringLiteral("-c"), FDirectory.filePath(QStringLiteral("mosquitto.conf"))});
+    if (!FBroker.waitForStarted(5000))
+        return QStringLiteral("mosquitto does not start: %1").arg(FBroker.errorString());
+    // Listening once the last listener takes connections.
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (FBroker.state() == QProcess::NotRunning)
+            return QStringLiteral("mosquitto ended: %1").arg(Log());
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, FPlainPort);
+        if (probe.waitForConnected(200))
+            return {};
+        QThread::msleep(50);
+    }
+    return QStringLiteral("mosquitto does not listen within 10 s: %1").arg(Log());
+}
+
+void TTestBroker::Kill()
+{
+    FBroker.kill();
+    FBroker.waitForFinished(5000);
+}
+
+TBrokerSettings TTestBroker::Settings(const QString& User, bool Tls) const
+{
+    TBrokerSettings settings;
+    settings.Host = Tls ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+    settings.Port = Tls ? FTlsPort : FPlainPort;
+    settings.Tls = Tls;
+    if (Tls)
+        settings.CaFile = CaFile();
+    settings.User = User;
+    settings.Password = (User + QStringLiteral("-pw")).toUtf8();
+    return settings;
+}
+
+QString TTestBroker::Directory() const
+{
+    return FDirectory.path();
+}
+
+QString TTestBroker::CaFile() const
+{
+    return FDirectory.filePath(QStringLiteral("ca.crt"));
+}
+
+QString TTestBroker::ClientCertFile() const
+{
+    return FDirectory.filePath(QStringLiteral("client.crt"));
+}
+
+QString TTestBroker::ClientKeyFile() const
+{
+    return FDirectory.filePath(QStringLiteral("client.key"));
+}
+
+quint16 TTestBroker::TlsPort() const
+{
+    return FTlsPort;
+}
+
+quint16 TTestBroker::ClientCertPort() const
+{
+    return FClientCertPort;
+}
+
+quint16 TTestBroker::PlainPort() const
+{
+    return FPlainPort;
+}
+
+QString TTestBroker::Log() const
+{
+    QFile file(FDirectory.filePath(QStringLiteral("broker.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Without the saves after every change, which would hide the rest.
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& Line) { return Line.contains(QLatin1String("Saving in-memory database")); });
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join(QLatin1Char('\n'));
+}
