@@ -1,10 +1,14 @@
 #include "ShowOptions.h"
 
+#include "DotFace.h"
 #include "OptionError.h"
 
 #include <QFile>
+#include <QFontDatabase>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -53,6 +57,8 @@ void TShowOptions::Add(QCommandLineParser& Parser, const TShowSettings& Defaults
         {QStringLiteral("dark"), QStringLiteral("Colour of unlit dots (default %1).").arg(ColorName(Defaults.DarkColor)), QStringLiteral("#RRGGBB")},
         {QStringLiteral("back"), QStringLiteral("Colour of the gaps between dots (default %1).").arg(ColorName(Defaults.BackColor)), QStringLiteral("#RRGGBB")},
         {QStringLiteral("loops"), loops, QStringLiteral("n")},
+        {QStringLiteral("font"), QStringLiteral("Face of the lines: a dot face's name (see --list-fonts), a font file (BDF, PCF, TrueType; a path with a /) or a font family; a face taller than the rows is cut (default: the dot faces that fit the rows, then IPAPGothic)."), QStringLiteral("name|file")},
+        {QStringLiteral("list-fonts"), QStringLiteral("Lists the dot faces found, with the rows each fills, and ends.")},
     });
 }
 
@@ -67,6 +73,7 @@ TShowSettings TShowOptions::Read(const QCommandLineParser& Parser, const TShowSe
     settings.DarkColor = Color(Parser, QStringLiteral("dark"), Defaults.DarkColor);
     settings.BackColor = Color(Parser, QStringLiteral("back"), Defaults.BackColor);
     settings.Loops = Integer(Parser, QStringLiteral("loops"), 1, 1000, Defaults.Loops);
+    settings.Font = Font(Parser, Defaults.Font);
     settings.Lines = Lines(Parser);
     return settings;
 }
@@ -144,4 +151,46 @@ TColor TShowOptions::Color(const QCommandLineParser& Parser, const QString& Name
     if (!pattern.match(text).hasMatch())
         throw TOptionError(QStringLiteral("--%1: expected a colour as #RRGGBB, got '%2'").arg(Name, text));
     return QRgbToColor(text.mid(1).toUInt(nullptr, 16));
+}
+
+QString TShowOptions::Font(const QCommandLineParser& Parser, const QString& Default)
+{
+    if (!Parser.isSet(QStringLiteral("font")))
+        return Default;
+    const QString name = Parser.value(QStringLiteral("font"));
+    if (name.contains(QLatin1Char('/'))) {
+        if (!QFile::exists(name))
+            throw TOptionError(QStringLiteral("--font: no font file '%1'").arg(name));
+        if (!QRawFont(name, 12).isValid())
+            throw TOptionError(QStringLiteral("--font: '%1' is not a font file that can be read").arg(name));
+        return name;
+    }
+    const QStringList families = QFontDatabase::families();
+    const bool known = TDotFace::IsDotName(name)
+        || std::any_of(families.cbegin(), families.cend(),
+                       [&name](const QString& family) { return family.compare(name, Qt::CaseInsensitive) == 0; });
+    if (!known)
+        throw TOptionError(QStringLiteral("--font: no dot face or font family named '%1' (--list-fonts lists the dot faces)").arg(name));
+    return name;
+}
+
+bool TShowOptions::FontListRequested(const QCommandLineParser& Parser)
+{
+    return Parser.isSet(QStringLiteral("list-fonts"));
+}
+
+QString TShowOptions::FontList()
+{
+    QList<TDotFace> faces = TDotFace::Installed();
+    std::stable_sort(faces.begin(), faces.end(), [](const TDotFace& a, const TDotFace& b) {
+        return std::tie(a.Name, a.PixelSize, a.Bold) < std::tie(b.Name, b.PixelSize, b.Bold);
+    });
+    QString list;
+    for (const TDotFace& face : faces)
+        list += QStringLiteral("%1 %2 %3 %4\n")
+                    .arg(face.Name, -24)
+                    .arg(face.PixelSize, 3)
+                    .arg(face.Bold ? QStringLiteral("bold  ") : QStringLiteral("medium"))
+                    .arg(face.File.isEmpty() ? face.Family : face.File);
+    return list;
 }

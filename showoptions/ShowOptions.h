@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The command-line options of a show: --line, --lines-file, --rows, --width,
-// --interval, --light, --dark, --back and --loops. Errors throw TOptionError.
+// --interval, --light, --dark, --back, --loops, --font and --list-fonts.
+// Errors throw TOptionError.
 class TShowOptions
 {
 public:
@@ -29,4 +30,14 @@ public:
     static int Integer(const QCommandLineParser& Parser, const QString& Name, int Minimum, int Maximum, int Default);
     // The value of a colour option given as #RRGGBB, Default when it is not given.
     static TColor Color(const QCommandLineParser& Parser, const QString& Name, TColor Default);
+
+    // The value of --font: a font file (a path with a '/') that Qt can read,
+    // an installed dot face's name, or a family that Qt knows; Default when
+    // it is not given.
+    static QString Font(const QCommandLineParser& Parser, const QString& Default);
+    // Whether --list-fonts was given: the program then prints FontList() and ends.
+    static bool FontListRequested(const QCommandLineParser& Parser);
+    // The installed dot faces, one a line: name, pixel size (the rows it
+    // fills), bold, and the file or family it comes from.
+    static QString FontList();
 };

@@ -16,4 +16,5 @@ struct TShowSettings
     TColor DarkColor = clTeal;
     TColor BackColor = clBlack;
     int Loops = 1;                   // runs through the lines before the board drains; 0 for ever
+    QString Font;                    // a family, a dot face's name or a font file; empty for the board's Gothic
 };

@@ -13,7 +13,7 @@ void SetUpShow(TOffscreenShow& Board, const TShowSettings& Settings)
     // setter sets it only when the row count changes, so it is set here for
     // the default count too.
     TFont& font = Board.Font();
-    font.SetName(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.SetName(Settings.Font.isEmpty() ? QStringLiteral("ＭＳ Ｐゴシック") : Settings.Font);
     font.SetCharset(SHIFTJIS_CHARSET);
     font.SetColor(clBlack);
     font.SetHeight(Settings.Rows);

@@ -4,6 +4,7 @@
 #include "ShowSettings.h"
 
 // Sets Board up for a show of Settings, with the demonstration window's face
-// in black ink, and paints its field of unlit dots. Board's looping is left
-// as it is. Every program that shows the same settings gets the same pictures.
+// (or the font the settings name) in black ink, and paints its field of
+// unlit dots. Board's looping is left as it is. Every program that shows the
+// same settings gets the same pictures.
 void SetUpShow(TOffscreenShow& Board, const TShowSettings& Settings);
