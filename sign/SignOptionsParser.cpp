@@ -175,6 +175,10 @@ TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPo
     if (receiver.Host.setAddress(host)) {
         if (isArtNet && receiver.Host.protocol() != QAbstractSocket::IPv4Protocol)
             throw TOptionError(QStringLiteral("--artnet: Art-Net runs over IPv4 only, got '%1'").arg(text));
+        // Every interface has such an address: the system cannot choose.
+        if (receiver.Host.protocol() == QAbstractSocket::IPv6Protocol && receiver.Host.isLinkLocal()
+            && receiver.Host.scopeId().isEmpty())
+            throw TOptionError(QStringLiteral("--%1: a link-local address needs its interface, as in fe80::1%eth0, got '%2'").arg(Name, text));
         return receiver;
     }
     const QHostInfo info = QHostInfo::fromName(host);

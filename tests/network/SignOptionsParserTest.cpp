@@ -79,6 +79,7 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
     TBadOptions{"Ipv4InBrackets", {"--sacn", "[10.0.0.2]:5568"}, "expected an IPv6 address in brackets"},
     TBadOptions{"NameInBrackets", {"--sacn", "[localhost]"}, "expected an IPv6 address in brackets"},
     TBadOptions{"NoHost", {"--sacn", ":5568"}, "no host in ':5568'"},
+    TBadOptions{"LinkLocalWithoutInterface", {"--ddp", "fe80::1"}, "--ddp: a link-local address needs its interface"},
     TBadOptions{"ArtNetIpv6", {"--artnet", "::1"}, "Art-Net runs over IPv4 only"},
     TBadOptions{"ArtNetIpv6WithPort", {"--artnet", "[::1]:6454"}, "without a port"},
     TBadOptions{"ArtNetPort", {"--artnet", "10.0.0.3:6454"}, "without a port"},
