@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the JPEG decoder's fuzzer into ./build-fuzz and fuzzes for a bounded time (default 60 seconds,
-# or the first argument). Seeds: the decorative picture and the decoder's test fixtures. Fails on any crash;
+# or the first argument), then the fleet's sign state reader (default 30 seconds, or the second
+# argument). Seeds: the decorative picture and the decoder's test fixtures. Fails on any crash;
 # the crashing input is left in build-fuzz/ as crash-<hash>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,3 +22,16 @@ if ! build-fuzz/jpeg_decoder_fuzz -max_total_time="$seconds" -rss_limit_mb=512 -
     exit 1
 fi
 grep -E '^(Done|stat::)' build-fuzz/fuzz.log
+
+# The fleet's JSON reader of sign states and alerts; seeds: fuzz/state-seeds.
+state_seconds=${2:-30}
+mkdir -p build-fuzz/state-corpus
+echo "Fuzzing the sign state reader for $state_seconds seconds."
+if ! build-fuzz/sign_state_fuzz -max_total_time="$state_seconds" -rss_limit_mb=1024 -timeout=10 \
+        -artifact_prefix=build-fuzz/ -print_final_stats=1 \
+        build-fuzz/state-corpus fuzz/state-seeds >build-fuzz/state-fuzz.log 2>&1; then
+    tail -n 60 build-fuzz/state-fuzz.log >&2
+    echo "The fuzzer found a failure; its input is in build-fuzz/ (crash-*, leak-*, timeout-* or oom-*)." >&2
+    exit 1
+fi
+grep -E '^(Done|stat::)' build-fuzz/state-fuzz.log
