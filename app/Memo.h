@@ -7,7 +7,7 @@
 // offers no format, and Qt 6.4's text control reads the first format of that
 // empty list and crashes; the memo pastes nothing then. It adds no signal,
 // slot or property, so it has no meta-object of its own and reports itself as
-// the QPlainTextEdit that the window's description names.
+// the QPlainTextEdit that the form's stored layout names.
 class TMemo : public QPlainTextEdit
 {
 public:

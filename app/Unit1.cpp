@@ -222,7 +222,7 @@ QByteArray TForm1::DecorationPicture()
     return file.readAll();
 }
 
-// The controls in the order of the window's description, each with its values
+// The controls in the order the form stores them, each with its values
 // in their order. No handler is bound yet, so none runs.
 void TForm1::CreateControls(QWidget* Client, const QByteArray& Picture)
 {

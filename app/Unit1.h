@@ -42,7 +42,7 @@ public:
     // The decoration compiled into the program.
     static QByteArray DecorationPicture();
 
-    // The controls, named as the window's description names them.
+    // The controls, named as the form stores them.
     TDotTicker* DotTicker1;
     QPushButton* Button1;
     QPushButton* Button2;

@@ -2,7 +2,7 @@
 # - Runtime: the shared libraries of the board, its platform layer and the
 #   LED network output (in a shared build), the renderer and the live sign;
 # - Development: the headers in include/DotTicker/, the static libraries or the
-#   shared libraries' links, a CMake package, a pkg-config file and the Qt
+#   shared libraries' links, a CMake package, pkg-config files and the Qt
 #   Designer plugin, in Qt's plugin directory under the prefix.
 # find_package(DotTicker) in another project gives DotTicker::dotticker and
 # DotTicker::dotnetwork; pkg-config --cflags --libs dotticker (dotnetwork)

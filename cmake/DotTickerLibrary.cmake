@@ -1,5 +1,6 @@
-# One of the two installed libraries, the board and its platform layer, set up
-# alike for a shared build and a static one:
+# One of the installed libraries (the platform layer, the show engine, the
+# widget, the Qt Quick item, the LED network output), set up alike for a
+# shared build and a static one:
 #   dotticker_library(target ExportHeader.h PublicHeader.h …)
 # - only what the public headers mark with the library's export macro is
 #   visible outside a shared library, which carries a SONAME of the major version;

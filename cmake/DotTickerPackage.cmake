@@ -27,5 +27,5 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
-    "LED dot-matrix sign widget for Qt 6 - development files\nHeaders in include/DotTicker/, a CMake package, a pkg-config file and the Qt Designer plugin of the TDotTicker widget.")
+    "LED dot-matrix sign widget for Qt 6 - development files\nHeaders in include/DotTicker/, a CMake package, pkg-config files and the Qt Designer plugin of the TDotTicker widget.")
 include(CPack)

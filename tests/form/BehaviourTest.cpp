@@ -181,11 +181,11 @@ std::pair<QRect, QRect> ChannelAndThumb(const QSlider& Slider)
     {
     public:
         using QSlider::QSlider;
-        QRect Part(QStyle::SubControl Part)
+        QRect SubControl(QStyle::SubControl Control)
         {
             QStyleOptionSlider option;
             initStyleOption(&option);
-            return style()->subControlRect(QStyle::CC_Slider, &option, Part, this);
+            return style()->subControlRect(QStyle::CC_Slider, &option, Control, this);
         }
     };
     Shape shape(Slider.orientation());
@@ -194,7 +194,7 @@ std::pair<QRect, QRect> ChannelAndThumb(const QSlider& Slider)
     shape.setRange(Slider.minimum(), Slider.maximum());
     shape.setValue(Slider.value());
     shape.setInvertedAppearance(Slider.invertedAppearance());
-    return {shape.Part(QStyle::SC_SliderGroove), shape.Part(QStyle::SC_SliderHandle)};
+    return {shape.SubControl(QStyle::SC_SliderGroove), shape.SubControl(QStyle::SC_SliderHandle)};
 }
 
 // Releasing the thumb reports the position again, even where it did not move.
