@@ -26,7 +26,7 @@ TRenderOptions TOptionsParser::Parse(const QStringList& Arguments)
     if (!FParser.parse(Arguments))
         throw TRenderError(FParser.errorText());
     TRenderOptions options;
-    if (HelpRequested())
+    if (HelpRequested() || FontListRequested())
         return options;
     if (!FParser.positionalArguments().isEmpty())
         throw TRenderError(QStringLiteral("unexpected argument '%1'").arg(FParser.positionalArguments().first()));
@@ -54,4 +54,9 @@ bool TOptionsParser::HelpRequested() const
 QString TOptionsParser::HelpText() const
 {
     return FParser.helpText();
+}
+
+bool TOptionsParser::FontListRequested() const
+{
+    return TShowOptions::FontListRequested(FParser);
 }

@@ -13,10 +13,11 @@ public:
 
     // Reads the arguments, the program's name first, and the lines file if one
     // is named. Throws TRenderError for a bad option or an unreadable file.
-    // After --help nothing else is checked.
+    // After --help or --list-fonts nothing else is checked.
     TRenderOptions Parse(const QStringList& Arguments);
     bool HelpRequested() const;
     QString HelpText() const;
+    bool FontListRequested() const;
 
 private:
     QCommandLineParser FParser;

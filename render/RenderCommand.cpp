@@ -5,6 +5,7 @@
 #include "PngFrameWriter.h"
 #include "ProgressLine.h"
 #include "RenderError.h"
+#include "ShowOptions.h"
 #include "ShowRenderer.h"
 #include "StopSignals.h"
 #include "Y4mWriter.h"
@@ -43,8 +44,9 @@ int RunRenderCommand(const QStringList& Arguments)
         stopSignals.emplace();
         TOptionsParser parser;
         const TRenderOptions options = parser.Parse(Arguments);
-        if (parser.HelpRequested()) {
-            std::fputs(parser.HelpText().toLocal8Bit().constData(), stdout);
+        if (parser.HelpRequested() || parser.FontListRequested()) {
+            const QString text = parser.HelpRequested() ? parser.HelpText() : TShowOptions::FontList();
+            std::fputs(text.toLocal8Bit().constData(), stdout);
             if (std::fflush(stdout) != 0)
                 throw TRenderError(QStringLiteral("cannot write the help text: %1")
                                        .arg(QString::fromLocal8Bit(std::strerror(errno))));

@@ -1,6 +1,7 @@
 #include "ShowOptions.h"
 
 #include "DotFace.h"
+#include "Font.h"
 #include "OptionError.h"
 
 #include <QFile>
@@ -165,10 +166,14 @@ QString TShowOptions::Font(const QCommandLineParser& Parser, const QString& Defa
             throw TOptionError(QStringLiteral("--font: '%1' is not a font file that can be read").arg(name));
         return name;
     }
+    // A family by its own name, or by a Windows name that TFont maps to an installed face.
+    TFont font;
+    font.SetName(name);
+    const QString family = font.ToQFont().family();
     const QStringList families = QFontDatabase::families();
     const bool known = TDotFace::IsDotName(name)
         || std::any_of(families.cbegin(), families.cend(),
-                       [&name](const QString& family) { return family.compare(name, Qt::CaseInsensitive) == 0; });
+                       [&family](const QString& installed) { return installed.compare(family, Qt::CaseInsensitive) == 0; });
     if (!known)
         throw TOptionError(QStringLiteral("--font: no dot face or font family named '%1' (--list-fonts lists the dot faces)").arg(name));
     return name;

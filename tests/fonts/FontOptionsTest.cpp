@@ -1,0 +1,82 @@
+#include "DotFace.h"
+#include "OptionError.h"
+#include "ShowOptions.h"
+#include "ShowSetup.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+TShowSettings ReadFontOption(const QStringList& Font)
+{
+    QCommandLineParser parser;
+    TShowOptions::Add(parser, TShowSettings());
+    if (!parser.parse(QStringList{"program", "--line", "x"} + Font))
+        throw TOptionError(parser.errorText());
+    return TShowOptions::Read(parser, TShowSettings());
+}
+
+QString InstalledFile(const QString& Name, int PixelSize)
+{
+    for (const TDotFace& face : TDotFace::Installed())
+        if (face.Name == Name && face.PixelSize == PixelSize && !face.File.isEmpty())
+            return face.File;
+    return QString();
+}
+
+} // namespace
+
+TEST(FontOption, TakesDotFacesFontFilesAndFamilies)
+{
+    const QString fixed5x7 = InstalledFile(QStringLiteral("misc-fixed"), 7);
+    ASSERT_FALSE(fixed5x7.isEmpty()) << "xfonts-base's 5x7 face";
+    const QStringList names = {
+        QStringLiteral("misc-fixed"), QStringLiteral("efont-fixed"), QStringLiteral("Fixed"),
+        QStringLiteral("misaki-gothic"), fixed5x7, QStringLiteral("DejaVu Sans"),
+        QStringLiteral("IPAPGothic"), QStringLiteral("ＭＳ Ｐゴシック"),
+    };
+    for (const QString& name : names)
+        EXPECT_EQ(ReadFontOption({"--font", name}).Font, name) << name.toStdString();
+    EXPECT_EQ(ReadFontOption({}).Font, QString());
+}
+
+TEST(FontOption, RefusesWhatIsNoFont)
+{
+    struct Case { QString value; const char* error; };
+    const Case cases[] = {
+        {QStringLiteral("no-such-face"), "no dot face or font family named 'no-such-face'"},
+        {QStringLiteral("/no/such/file.pcf"), "no font file '/no/such/file.pcf'"},
+        {QStringLiteral(TEST_SOURCE_FILE), "is not a font file that can be read"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadFontOption({"--font", c.value});
+            ADD_FAILURE() << "accepted " << c.value.toStdString();
+        } catch (const TOptionError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(FontOption, TheListNamesEachDotFaceWithItsSize)
+{
+    const QStringList lines = TShowOptions::FontList().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), TDotFace::Installed().size());
+    for (const char* expected : {"efont-fixed +10 ", "efont-fixed +24 ", "misc-fixed +7 ", "misaki-gothic +8 ", "gnu-unifont +16 "})
+        EXPECT_FALSE(lines.filter(QRegularExpression(QLatin1String("^") + QLatin1String(expected))).isEmpty()) << expected;
+}
+
+TEST(FontOption, TheBoardIsSetUpInTheNamedFont)
+{
+    TShowSettings settings;
+    settings.Lines = {QStringLiteral("x")};
+    TOffscreenShow show;
+    SetUpShow(show, settings);
+    EXPECT_EQ(show.Font().Name(), QStringLiteral("ＭＳ Ｐゴシック"));
+    settings.Font = QStringLiteral("misc-fixed");
+    SetUpShow(show, settings);
+    EXPECT_EQ(show.Font().Name(), QStringLiteral("misc-fixed"));
+    EXPECT_EQ(show.Font().Height(), settings.Rows);
+}
