@@ -2,6 +2,7 @@
 #include "SignCommand.h"
 
 #include <QGuiApplication>
+#include <csignal>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
                 qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     SilenceQtMessages("dotticker-sign");
+    // Once a dropped ssh session has taken the reader of stderr away, a line
+    // written there fails instead of ending the show without its cleanup.
+    std::signal(SIGPIPE, SIG_IGN);
     QGuiApplication application(argc, argv);
     // The sign ends through its own signal, whatever window closes.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -7,8 +7,11 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,10 +37,13 @@ QProcessEnvironment SignEnvironment()
 class RunningSign
 {
 public:
-    explicit RunningSign(const QStringList& ShowArguments)
+    // ChildSetup runs in the child before the sign starts.
+    explicit RunningSign(const QStringList& ShowArguments, const std::function<void()>& ChildSetup = {})
     {
         FReceiver.bind(QHostAddress::LocalHost, 0);
         FProcess.setProcessEnvironment(SignEnvironment());
+        if (ChildSetup)
+            FProcess.setChildProcessModifier(ChildSetup);
         FProcess.start(QStringLiteral(SIGN_PROGRAM),
                        QStringList{"--headless", "--sacn", QStringLiteral("127.0.0.1:%1").arg(FReceiver.localPort()),
                                    "--width", "30", "--interval", "10", "--fps", "10"}
@@ -74,10 +80,10 @@ public:
         return FErrors.contains(Text);
     }
 
-    // Waits up to 10 s for the sign to end by itself.
-    bool WaitForEnd()
+    // Waits up to Milliseconds for the sign to end by itself.
+    bool WaitForEnd(int Milliseconds = 10000)
     {
-        const bool ended = FProcess.waitForFinished(10000);
+        const bool ended = FProcess.waitForFinished(Milliseconds);
         FErrors += QString::fromUtf8(FProcess.readAllStandardError());
         Drain();
         return ended;
@@ -182,6 +188,32 @@ TEST(Sign, AFifoAsTheLinesFileAtStartIsRefused)
     EXPECT_EQ(sign.Errors().count(QLatin1Char('\n')), 1) << sign.Errors().toStdString();
     EXPECT_TRUE(sign.Errors().contains(QStringLiteral("not a regular file"))) << sign.Errors().toStdString();
     EXPECT_EQ(sign.Terminations(), 0);
+}
+
+// A dropped ssh session takes away the reader of the sign's stderr: a line
+// the sign prints afterwards (here: the lines file is gone) must not end it,
+// and a stop signal still ends it cleanly.
+TEST(Sign, ALineToAStderrWithoutReaderDoesNotEndTheSign)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    ASSERT_TRUE(WriteFile(path, "A\n"));
+    int errors[2];
+    ASSERT_EQ(::pipe2(errors, O_CLOEXEC), 0);
+    RunningSign sign({"--lines-file", path}, [errors] { ::dup2(errors[1], STDERR_FILENO); });
+    ::close(errors[1]);
+    ASSERT_TRUE(sign.WaitForFirstFrame());
+
+    ::close(errors[0]);
+    ASSERT_TRUE(QFile::remove(path));
+    // The sign notices within 1.5 s and prints its line into the closed pipe.
+    EXPECT_FALSE(sign.WaitForEnd(2500)) << "the sign ended when it printed";
+
+    ASSERT_TRUE(sign.Signal(SIGHUP));
+    ASSERT_TRUE(sign.WaitForEnd()) << "the sign did not end within 10 s of SIGHUP";
+    EXPECT_TRUE(sign.EndedNormally()) << "killed by a signal";
+    EXPECT_EQ(sign.ExitCode(), 0);
+    EXPECT_EQ(sign.Terminations(), 3);
 }
 
 // Qt's own messages (here its warning about an unset runtime directory) stay
