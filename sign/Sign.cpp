@@ -8,6 +8,28 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimeZone>
+
+namespace {
+
+// The state the command line gives, every field the fleet may change.
+TSignState CommandLineState(const TSignOptions& Options, TOffscreenShow& Board)
+{
+    TSignState state;
+    state.Lines = Options.Lines;
+    state.LitColor = Board.litColor().rgb() & 0xFFFFFF;
+    state.UnlitColor = Board.unlitColor().rgb() & 0xFFFFFF;
+    state.GapColor = Board.gapColor().rgb() & 0xFFFFFF;
+    state.Interval = Board.interval();
+    state.Rows = Board.rows();
+    state.Looping = Board.looping();
+    state.Running = true;
+    if (!Options.Font.isEmpty())
+        state.Font = Options.Font;
+    return state;
+}
+
+} // namespace
 
 TSign::TSign(const TSignOptions& Options)
     : FLoops(FBoard, Options.Loops)
@@ -34,19 +56,32 @@ TSign::TSign(const TSignOptions& Options)
         FOutput->AddSink(std::make_unique<TArtNetSink>(Options.ArtNet.Host, Options.ArtNetUniverse, Options.ArtNetSync));
     if (!Options.Ddp.Host.isNull())
         FOutput->AddSink(std::make_unique<TDdpSink>(Options.Ddp.Host, Options.Ddp.Port));
-    connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::warning);
+    connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::Warn);
 
     if (!Options.LinesFile.isEmpty()) {
         FWatcher = std::make_unique<TLinesFileWatcher>(Options.LinesFile, Options.Lines);
         connect(FWatcher.get(), &TLinesFileWatcher::linesChanged, this, &TSign::ApplyLines);
-        connect(FWatcher.get(), &TLinesFileWatcher::readFailed, this, &TSign::warning);
+        connect(FWatcher.get(), &TLinesFileWatcher::readFailed, this, &TSign::Warn);
+    }
+
+    if (Options.Broker) {
+        FLink = std::make_unique<TSignLink>(*Options.Broker, TTopics(Options.TopicPrefix), Options.SignId, Options.Groups,
+                                            CommandLineState(Options, FBoard));
+        connect(FLink.get(), &TSignLink::stateChanged, this, &TSign::ApplyState);
+        connect(FLink.get(), &TSignLink::alertReceived, this, &TSign::ShowAlert);
+        connect(FLink.get(), &TSignLink::alertCancelled, this, &TSign::EndAlert);
+        connect(FLink.get(), &TSignLink::problem, this, &TSign::warning);
+        connect(&FBoard, &TOffscreenShow::currentLineChanged, this, &TSign::Report);
+        connect(&FBoard, &TOffscreenShow::runningChanged, this, &TSign::Report);
+        FAlertEnd.setSingleShot(true);
+        connect(&FAlertEnd, &QTimer::timeout, this, &TSign::EndAlert);
     }
 
     // Every picture the board presents (a tick, a clear, a change of width
     // or rows, a seek) goes to the window and the LED outputs.
     connect(&FBoard, &TOffscreenShow::presented, this, &TSign::Presented);
     FBoard.OnShowActive = [this](TObject*, bool Active) {
-        if (!Active)
+        if (!Active && !FPausing)
             emit finished();
     };
 }
@@ -57,6 +92,10 @@ void TSign::Start()
     if (FWindow)
         FWindow->show();
     FBoard.ShowStart();
+    if (FLink) {
+        Report();
+        FLink->Open();
+    }
 }
 
 TOffscreenShow& TSign::Board()
@@ -84,4 +123,89 @@ void TSign::ApplyLines(const QStringList& Lines)
     // list changes in place, so the show goes on with the line after the one
     // on show.
     FBoard.ShowStrings().Assign(TStringList(Lines));
+}
+
+void TSign::ApplyState(const TSignState& State)
+{
+    // During an alert the state waits; the alert's end applies it.
+    if (FAlertEnd.isActive())
+        return;
+    FBoard.setLitColor(QColor::fromRgb(*State.LitColor));
+    FBoard.setUnlitColor(QColor::fromRgb(*State.UnlitColor));
+    FBoard.setGapColor(QColor::fromRgb(*State.GapColor));
+    if (State.Font && FBoard.Font().Name() != *State.Font)
+        FBoard.Font().SetName(*State.Font);
+    FBoard.setRows(*State.Rows);
+    FBoard.setInterval(*State.Interval);
+    FBoard.setLooping(*State.Looping);
+    if (FBoard.lines() != *State.Lines)
+        ApplyLines(*State.Lines);
+    // A sign further along a chain shows the show as it stood that many
+    // columns earlier: its clock starts that many intervals later.
+    if (State.Epoch) {
+        const qint64 lag = qint64(State.ChainOffset.value_or(0)) * *State.Interval;
+        FBoard.setEpoch(QDateTime::fromMSecsSinceEpoch(*State.Epoch + lag, QTimeZone::utc()));
+    } else if (FBoard.epoch().isValid()) {
+        FBoard.setEpoch(QDateTime());
+    }
+    SetRunning(*State.Running);
+}
+
+void TSign::SetRunning(bool Running)
+{
+    if (Running && !FBoard.running()) {
+        FBoard.start();
+    } else if (!Running && FBoard.running()) {
+        FPausing = true;
+        FBoard.stop();
+        FPausing = false;
+    }
+}
+
+void TSign::ShowAlert(const TAlert& Alert)
+{
+    // A later alert replaces an earlier one; the show resumes from where it stood before the first.
+    if (!FAlertEnd.isActive())
+        FShowPosition = FBoard.position();
+    const TSignState& state = FLink->State();
+    FBoard.setEpoch(QDateTime());
+    FBoard.setLitColor(QColor::fromRgb(Alert.LitColor.value_or(*state.LitColor)));
+    FBoard.setUnlitColor(QColor::fromRgb(Alert.UnlitColor.value_or(*state.UnlitColor)));
+    FBoard.setGapColor(QColor::fromRgb(Alert.GapColor.value_or(*state.GapColor)));
+    FBoard.setInterval(Alert.Interval.value_or(*state.Interval));
+    FBoard.setLooping(true);
+    FBoard.setLines(Alert.Lines);
+    FAlert = Alert.Lines.join(QLatin1Char(' '));
+    FAlertEnd.start(std::chrono::seconds(Alert.Seconds));
+    SetRunning(true);
+    Report();
+}
+
+void TSign::EndAlert()
+{
+    if (FAlert.isEmpty())
+        return;
+    FAlertEnd.stop();
+    FAlert.clear();
+    const TSignState& state = FLink->State();
+    FBoard.setLines(*state.Lines);
+    ApplyState(state);
+    // In clock mode the clock says where the show is; else it goes on from where it stood.
+    if (!state.Epoch)
+        FBoard.seek(FShowPosition);
+    Report();
+}
+
+void TSign::Report()
+{
+    FLink->ReportShow(FBoard.currentLine(), FBoard.running(), FAlert);
+}
+
+void TSign::Warn(const QString& Message)
+{
+    // With a fleet the error also goes into the sign's published state.
+    if (FLink)
+        FLink->ReportError(Message);
+    else
+        emit warning(Message);
 }

@@ -4,14 +4,19 @@
 #include "LedOutput.h"
 #include "LinesFileWatcher.h"
 #include "LoopCounter.h"
+#include "SignLink.h"
 #include "SignOptions.h"
 #include "SignWindow.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
 // A live show: one board ticking on its own timer, whose every presented
-// picture goes to the window, if there is one, and to the LED outputs.
+// picture goes to the window, if there is one, and to the LED outputs. With
+// a broker it is one of a fleet: what the fleet sets is applied through the
+// board's setters, an alert pre-empts the show for its seconds, and what the
+// sign shows is published.
 class TSign : public QObject
 {
     Q_OBJECT
@@ -19,7 +24,7 @@ class TSign : public QObject
 public:
     explicit TSign(const TSignOptions& Options);
 
-    // Starts the show and shows the window.
+    // Starts the show, shows the window and connects to the fleet's broker.
     void Start();
     // The board on show.
     TOffscreenShow& Board();
@@ -36,10 +41,21 @@ protected:
 private:
     void Presented(const QImage& Picture);
     void ApplyLines(const QStringList& Lines);
+    void ApplyState(const TSignState& State);
+    void SetRunning(bool Running);
+    void ShowAlert(const TAlert& Alert);
+    void EndAlert();
+    void Report();
+    void Warn(const QString& Message);
 
     TOffscreenShow FBoard;
     TLoopCounter FLoops;
     std::unique_ptr<TSignWindow> FWindow;
     std::unique_ptr<TLedOutput> FOutput;
     std::unique_ptr<TLinesFileWatcher> FWatcher;
+    std::unique_ptr<TSignLink> FLink;
+    QTimer FAlertEnd;
+    QString FAlert;                  // the alert on show, its lines in one; empty for none
+    qint64 FShowPosition = 0;        // where the show stood when the alert came
+    bool FPausing = false;           // a stop the fleet asked for, which does not end the program
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "BrokerSettings.h"
 #include "DotMapping.h"
 #include "ShowSettings.h"
 
 #include <QHostAddress>
 #include <QString>
+#include <optional>
 
 // A receiver of LED frames named on the command line, resolved.
 struct TLedReceiver
@@ -35,4 +37,9 @@ struct TSignOptions : TShowSettings
     TLedReceiver Ddp;
     TDotMapping Mapping;
     int FramesPerSecond = 40;
+
+    std::optional<TBrokerSettings> Broker;   // the fleet's broker, with --mqtt
+    QString TopicPrefix;
+    QString SignId;                  // the sign's name in the fleet; default: the host name
+    QStringList Groups;              // in the order given: later groups override earlier ones
 };

@@ -1,12 +1,17 @@
 #include "SignOptionsParser.h"
 
 #include "ArtNetSink.h"
+#include "BrokerOptions.h"
 #include "DdpSink.h"
 #include "E131Sink.h"
+#include "FleetError.h"
 #include "OptionError.h"
 #include "ShowOptions.h"
+#include "Topics.h"
 
 #include <QHostInfo>
+#include <QProcessEnvironment>
+#include <QSysInfo>
 #include <algorithm>
 
 TSignOptionsParser::TSignOptionsParser()
@@ -20,6 +25,7 @@ TSignOptionsParser::TSignOptionsParser()
     FParser.addHelpOption();
     FParser.addVersionOption();
     TShowOptions::Add(FParser, TSignOptions());
+    TBrokerOptions::Add(FParser);
     FParser.addOptions({
         {QStringLiteral("fullscreen"), QStringLiteral("Shows the board full screen, black around it.")},
         {QStringLiteral("headless"), QStringLiteral("No window: runs on Qt's offscreen platform and feeds only the LED outputs.")},
@@ -39,6 +45,8 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("origin"), QStringLiteral("The dot the strip starts at: top-left, top-right, bottom-left or bottom-right (default top-left)."), QStringLiteral("corner")},
         {QStringLiteral("color-order"), QStringLiteral("Order of each LED's colour bytes (default rgb)."), QStringLiteral("rgb|grb|bgr")},
         {QStringLiteral("brightness"), QStringLiteral("Factor for every colour byte sent, 0 to 1 (default 1)."), QStringLiteral("factor")},
+        {QStringLiteral("sign-id"), QStringLiteral("With --mqtt: the sign's name in the fleet (default: the host name)."), QStringLiteral("id")},
+        {QStringLiteral("group"), QStringLiteral("With --mqtt: a group the sign belongs to; repeat for more, later groups override earlier ones."), QStringLiteral("name")},
         {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed. A link still busy with the last frame skips the next whole, and says so."), QStringLiteral("n")},
     });
 }
@@ -102,6 +110,8 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
         throw TOptionError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, 32767")
                                .arg(universes).arg(options.ArtNetUniverse));
 
+    ReadFleet(options);
+
     // Last: resolving a name may take a while.
     options.E131 = Receiver(QStringLiteral("sacn"), TE131Sink::DefaultPort);
     options.ArtNet = Receiver(QStringLiteral("artnet"), TArtNetSink::Port);
@@ -110,6 +120,28 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
         && options.Ddp.Host.isNull())
         throw TOptionError(QStringLiteral("--headless needs an LED output: give --sacn, --multicast, --artnet or --ddp"));
     return options;
+}
+
+void TSignOptionsParser::ReadFleet(TSignOptions& Options) const
+{
+    if (!FParser.isSet(QStringLiteral("mqtt"))) {
+        for (const char* name : {"mqtt-ca", "mqtt-cert", "mqtt-key", "mqtt-user", "mqtt-password-file", "topic-prefix", "sign-id", "group"})
+            if (FParser.isSet(QLatin1String(name)))
+                throw TOptionError(QStringLiteral("--%1 needs --mqtt").arg(QLatin1String(name)));
+        return;
+    }
+    try {
+        Options.Broker = TBrokerOptions::Read(FParser, QProcessEnvironment::systemEnvironment());
+        Options.TopicPrefix = TBrokerOptions::TopicPrefix(FParser);
+        const TTopics topics(Options.TopicPrefix);
+        Options.SignId = FParser.isSet(QStringLiteral("sign-id")) ? FParser.value(QStringLiteral("sign-id")) : QSysInfo::machineHostName();
+        TTopics::CheckName(Options.SignId, QStringLiteral("sign"));
+        Options.Groups = FParser.values(QStringLiteral("group"));
+        for (const QString& group : Options.Groups)
+            TTopics::CheckName(group, QStringLiteral("group"));
+    } catch (const TFleetError& error) {
+        throw TOptionError(QString::fromUtf8(error.what()));
+    }
 }
 
 bool TSignOptionsParser::VersionRequested() const

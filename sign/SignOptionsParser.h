@@ -22,6 +22,8 @@ public:
 
 private:
     TLedReceiver Receiver(const QString& Name, quint16 DefaultPort) const;
+    // The broker and the sign's place in the fleet, with --mqtt.
+    void ReadFleet(TSignOptions& Options) const;
     int Choice(const QString& Name, const QStringList& Choices, int Default) const;
     double Brightness() const;
 
