@@ -236,6 +236,24 @@ TEST_P(LinkedLinesFile, TargetMadeAgainIsFollowed)
     EXPECT_EQ(FWarnings->count(), 1);
 }
 
+// The link on the way is pointed at another directory. Where the link sits
+// in a directory that is not watched (the directory link's case) no
+// file-system event tells of it, and the once-a-second check finds it.
+TEST_P(LinkedLinesFile, ALinkPointedElsewhereIsFollowed)
+{
+    ASSERT_TRUE(QDir(FDirectory.path()).mkpath(QStringLiteral("other")));
+    ASSERT_TRUE(WriteLines(FDirectory.filePath(QStringLiteral("other/lines.txt")), "other\n"));
+    const TLinkedFile& layout = GetParam();
+    const QString otherTarget = QString::fromLatin1(layout.LinkTarget).replace(QStringLiteral("target"), QStringLiteral("other"));
+    const QByteArray newLink = QFile::encodeName(FDirectory.filePath(QStringLiteral("link.new")));
+    ASSERT_EQ(::symlink(QFile::encodeName(otherTarget).constData(), newLink.constData()), 0);
+    // In one step, as ln -sfn does it with a rename.
+    ASSERT_EQ(std::rename(newLink.constData(), QFile::encodeName(FDirectory.filePath(layout.Link)).constData()), 0);
+
+    ASSERT_TRUE(LinesBecome(QStringList({"other"})));
+    EXPECT_EQ(FWarnings->count(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(LinesFile, LinkedLinesFile, testing::Values(
     TLinkedFile{"FileLinkIntoAnotherDirectory", "watched/lines.txt", "../target/lines.txt", "watched/lines.txt"},
     TLinkedFile{"DirectoryLink", "link", "target", "link/lines.txt"}));
