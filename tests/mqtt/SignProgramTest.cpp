@@ -1,0 +1,207 @@
+#include "BrokerTestSupport.h"
+#include "Topics.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QUdpSocket>
+
+namespace {
+
+const TTopics Topics;
+
+// dotticker-sign, headless, feeding DDP to a receiver of the test's own on
+// loopback that counts the frames, and linked to the test's broker.
+class SignProgramTest : public BrokerTest
+{
+protected:
+    void SetUp() override
+    {
+        BrokerTest::SetUp();
+        ASSERT_TRUE(FReceiver.bind(QHostAddress::LocalHost, 0));
+        QObject::connect(&FReceiver, &QUdpSocket::readyRead, [this] {
+            while (FReceiver.hasPendingDatagrams()) {
+                FReceiver.receiveDatagram();
+                ++FDatagrams;
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        if (FSign.state() != QProcess::NotRunning) {
+            FSign.terminate();
+            if (!FSign.waitForFinished(10000))
+                FSign.kill();
+        }
+        FSign.waitForFinished(5000);
+    }
+
+    QString PasswordFile(const QString& Password)
+    {
+        const QString path = FBroker.Directory() + QStringLiteral("/sign.password");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Password.toUtf8() + '\n');
+        return path;
+    }
+
+    void StartSign(const QString& Password, const QStringList& More = {})
+    {
+        FSign.start(QStringLiteral(DOTTICKER_SIGN_PROGRAM),
+                    QStringList{QStringLiteral("--headless"), QStringLiteral("--ddp"), QStringLiteral("127.0.0.1:%1").arg(FReceiver.localPort()),
+                                QStringLiteral("--line"), QStringLiteral("command line"), QStringLiteral("--interval"), QStringLiteral("20"),
+                                QStringLiteral("--width"), QStringLiteral("96"),
+                                QStringLiteral("--mqtt"), QStringLiteral("mqtts://localhost:%1").arg(FBroker.TlsPort()),
+                                QStringLiteral("--mqtt-ca"), FBroker.CaFile(), QStringLiteral("--mqtt-user"), QStringLiteral("p1-north"),
+                                QStringLiteral("--mqtt-password-file"), PasswordFile(Password),
+                                QStringLiteral("--sign-id"), QStringLiteral("p1-north"), QStringLiteral("--group"), QStringLiteral("platform-1")}
+                        + More);
+        ASSERT_TRUE(FSign.waitForStarted(5000));
+    }
+
+    // Waits until the sign's published state satisfies Condition.
+    bool Published(const std::function<bool(const QJsonObject&)>& Condition)
+    {
+        return QTest::qWaitFor([&] { return Condition(Retained(Topics.SignState(QStringLiteral("p1-north")))); }, 15000);
+    }
+
+    static QString FirstLine(const QJsonObject& State)
+    {
+        return State.value(QStringLiteral("lines")).toArray().at(0).toString();
+    }
+
+    // Whether DDP frames keep coming: some arrive within two seconds.
+    bool Showing()
+    {
+        const int before = FDatagrams;
+        return QTest::qWaitFor([&] { return FDatagrams > before + 5; }, 2000);
+    }
+
+    QUdpSocket FReceiver;
+    int FDatagrams = 0;
+    QProcess FSign;
+};
+
+TEST_F(SignProgramTest, FollowsItsGroupAndItselfTakesAlertsAndPauses)
+{
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["東京行", "Tokyo"], "litColor": "#FF3000"})"), QString());
+    ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"interval": 30})"), QString());
+    StartSign(QStringLiteral("p1-north-pw"));
+    ASSERT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("online")).toBool() && FirstLine(State) == QStringLiteral("東京行")
+            && State.value(QStringLiteral("interval")).toInt() == 30 && State.value(QStringLiteral("litColor")) == QStringLiteral("#FF3000")
+            && State.value(QStringLiteral("running")).toBool();
+    }));
+    EXPECT_TRUE(Showing());
+
+    // An alert for a second, then the show again.
+    ASSERT_EQ(Publish(Topics.GroupAlert(QStringLiteral("platform-1")), R"({"text": "運転見合わせ", "seconds": 1})", false), QString());
+    ASSERT_TRUE(Published([](const QJsonObject& State) { return State.value(QStringLiteral("alert")) == QStringLiteral("運転見合わせ"); }));
+    ASSERT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("alert")).toString().isEmpty() && FirstLine(State) == QStringLiteral("東京行");
+    }));
+
+    // Paused and resumed by the fleet; the program goes on.
+    ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"interval": 30, "running": false})"), QString());
+    ASSERT_TRUE(Published([](const QJsonObject& State) { return !State.value(QStringLiteral("running")).toBool(); }));
+    EXPECT_EQ(FSign.state(), QProcess::Running);
+    ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"interval": 30, "running": true})"), QString());
+    EXPECT_TRUE(Published([](const QJsonObject& State) { return State.value(QStringLiteral("running")).toBool(); }));
+
+    // A bad message: the error is published, the state stays.
+    ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"rows": "many"})"), QString());
+    EXPECT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("dotticker/sign/p1-north/set: rows:"))
+            && State.value(QStringLiteral("interval")).toInt() == 30;
+    }));
+    EXPECT_TRUE(QString::fromUtf8(FSign.readAllStandardError()).contains(QStringLiteral("dotticker-sign: dotticker/sign/p1-north/set: rows: expected")));
+}
+
+TEST_F(SignProgramTest, KeepsShowingThroughABrokerCrashAndComesBackOnline)
+{
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["before the crash"]})"), QString());
+    StartSign(QStringLiteral("p1-north-pw"));
+    ASSERT_TRUE(Published([](const QJsonObject& State) { return FirstLine(State) == QStringLiteral("before the crash"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QFile database(FBroker.Directory() + QStringLiteral("/mosquitto.db"));
+        return database.open(QIODevice::ReadOnly) && database.readAll().contains("before the crash");
+    }, 10000));
+
+    FOperator.reset();
+    FBroker.Kill();
+    EXPECT_TRUE(Showing());
+    EXPECT_TRUE(Showing());
+    const QString error = FBroker.Start();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    FOperator = std::make_unique<TBrokerConnection>(FBroker.Settings(QStringLiteral("operator")), QString());
+    FOperator->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FOperator->IsConnected(); }, 10000));
+
+    // Online again with the state it took from the broker, and following it.
+    ASSERT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("online")).toBool() && FirstLine(State) == QStringLiteral("before the crash");
+    }));
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["after the crash"]})"), QString());
+    EXPECT_TRUE(Published([](const QJsonObject& State) { return FirstLine(State) == QStringLiteral("after the crash"); }));
+    EXPECT_EQ(FSign.state(), QProcess::Running);
+}
+
+TEST_F(SignProgramTest, WrongCredentialsAreReportedAndTheShowGoesOn)
+{
+    StartSign(QStringLiteral("a-wrong-secret"));
+    QByteArray errors;
+    ASSERT_TRUE(QTest::qWaitFor([&] { errors += FSign.readAllStandardError(); return errors.contains('\n'); }, 15000));
+    EXPECT_EQ(QString::fromUtf8(errors),
+              QStringLiteral("dotticker-sign: the broker at mqtts://localhost:%1 refused the connection: Not authorized\n").arg(FBroker.TlsPort()));
+    EXPECT_TRUE(Showing());
+    EXPECT_EQ(FSign.state(), QProcess::Running);
+
+    // The secret is neither in the program's arguments nor in what it wrote.
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(FSign.processId()));
+    ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(commandLine.readAll().contains("a-wrong-secret"));
+    FSign.terminate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FSign.state() == QProcess::NotRunning; }, 10000));
+    errors += FSign.readAllStandardError() + FSign.readAllStandardOutput();
+    EXPECT_FALSE(errors.contains("a-wrong-secret"));
+}
+
+TEST_F(SignProgramTest, AnUnreachableBrokerLeavesTheCommandLinesShow)
+{
+    FSign.start(QStringLiteral(DOTTICKER_SIGN_PROGRAM),
+                {QStringLiteral("--headless"), QStringLiteral("--ddp"), QStringLiteral("127.0.0.1:%1").arg(FReceiver.localPort()),
+                 QStringLiteral("--line"), QStringLiteral("alone"), QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:1"),
+                 QStringLiteral("--sign-id"), QStringLiteral("p1-north")});
+    ASSERT_TRUE(FSign.waitForStarted(5000));
+    QByteArray errors;
+    ASSERT_TRUE(QTest::qWaitFor([&] { errors += FSign.readAllStandardError(); return errors.contains('\n'); }, 15000));
+    EXPECT_EQ(QString::fromUtf8(errors), QStringLiteral("dotticker-sign: cannot connect to mqtt://127.0.0.1:1: Connection refused\n"));
+    EXPECT_TRUE(Showing());
+}
+
+TEST_F(SignProgramTest, FleetOptionsAreChecked)
+{
+    const struct {
+        QStringList Arguments;
+        const char* Message;
+    } cases[] = {
+        {{QStringLiteral("--group"), QStringLiteral("platform-1")}, "--group needs --mqtt"},
+        {{QStringLiteral("--mqtt"), QStringLiteral("http://broker")}, "--mqtt: expected mqtt://host[:port] or mqtts://host[:port], got 'http://broker'"},
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--sign-id"), QStringLiteral("a/b")}, "sign name \"a/b\": expected 1 to 100 characters without /, + or #"},
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--group"), QStringLiteral("#")}, "group name \"#\": expected 1 to 100 characters without /, + or #"},
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--topic-prefix"), QStringLiteral("a/+")}, "topic prefix \"a/+\""},
+    };
+    for (const auto& bad : cases) {
+        QProcess sign;
+        sign.start(QStringLiteral(DOTTICKER_SIGN_PROGRAM),
+                   QStringList{QStringLiteral("--headless"), QStringLiteral("--ddp"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--line"), QStringLiteral("x")} + bad.Arguments);
+        ASSERT_TRUE(sign.waitForFinished(10000));
+        EXPECT_EQ(sign.exitCode(), 2);
+        EXPECT_TRUE(QString::fromUtf8(sign.readAllStandardError()).startsWith(QStringLiteral("dotticker-sign: ") + QString::fromUtf8(bad.Message)))
+            << bad.Message;
+    }
+}
+
+} // namespace
