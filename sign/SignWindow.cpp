@@ -25,8 +25,7 @@ TSignWindow::TSignWindow(QSize PictureSize, int Scale)
     FPicture = QImage(PictureSize, QImage::Format_RGB32);
     FPicture.fill(Qt::black);
     FScale = Scale ? Scale : std::max(1, FittingScale(PictureSize, Room()));
-    // Sized here: a window shown without a size would be held to two thirds
-    // of the screen.
+    // Sized here, so that it opens showing the whole board.
     resize(sizeHint());
 }
 

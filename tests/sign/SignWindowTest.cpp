@@ -106,9 +106,9 @@ class OpeningSignWindow : public testing::TestWithParam<TOpening>
 {
 };
 
-// The window opens showing the whole picture at the scale asked for (Qt would
-// hold a new window to two thirds of the screen); without one, at the
-// largest that leaves room on the screen's free area for a frame around it.
+// The window opens showing the whole picture at the scale asked for;
+// without one, at the largest that leaves room on the screen's free area for
+// a frame around it.
 // It never opens larger than that room. The offscreen platform's screen is
 // 800 × 800, all of it free.
 TEST_P(OpeningSignWindow, OpensAtTheWholePicturesSize)
