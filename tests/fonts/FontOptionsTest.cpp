@@ -1,4 +1,6 @@
 #include "DotFace.h"
+#include "DotTicker.h"
+#include "FaceChain.h"
 #include "OptionError.h"
 #include "ShowOptions.h"
 #include "ShowSetup.h"
@@ -79,4 +81,17 @@ TEST(FontOption, TheBoardIsSetUpInTheNamedFont)
     SetUpShow(show, settings);
     EXPECT_EQ(show.Font().Name(), QStringLiteral("misc-fixed"));
     EXPECT_EQ(show.Font().Height(), settings.Rows);
+}
+
+// The widget's setFont() hands the family to the line font: a dot face's name
+// or a font file's path reaches the face chain as it is.
+TEST(FontChoice, TheWidgetTakesADotFaceThroughSetFont)
+{
+    const QString fixed5x7 = InstalledFile(QStringLiteral("misc-fixed"), 7);
+    for (const QString& name : {QStringLiteral("efont-fixed"), fixed5x7}) {
+        TDotTicker board;
+        board.setFont(QFont(name));
+        EXPECT_EQ(board.Font().Name(), name);
+        EXPECT_FALSE(TFaceChain::Of(board.Font()).DotFaces().isEmpty()) << name.toStdString();
+    }
 }
