@@ -21,7 +21,7 @@ TSignOptionsParser::TSignOptionsParser()
         "screen, and on LED matrices over the network (E1.31/sACN, Art-Net, DDP).\n"
         "A lines file is watched: when it changes, its lines become the board's\n"
         "lines and the show goes on with the line after the one on show.\n"
-        "Esc, closing the window, SIGINT or SIGTERM end the show."));
+        "Esc, closing the window, SIGINT, SIGTERM or SIGHUP end the show."));
     FParser.addHelpOption();
     FParser.addVersionOption();
     TShowOptions::Add(FParser, TSignOptions());
