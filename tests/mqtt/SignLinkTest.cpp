@@ -59,7 +59,7 @@ TEST_F(SignLinkTest, GroupObjectsInOrderThenTheSignsOwnOverTheCommandLine)
     ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-2")), R"({"lines": ["大阪行"], "rows": 16})"), QString());
     ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"interval": 20})"), QString());
 
-    // p1-north may read platform-1 only: platform-2 is refused, and says so.
+    // p1-north may read platform-1 only: platform-2's object never reaches it.
     const auto link = Link(QStringLiteral("p1-north"), {QStringLiteral("platform-1"), QStringLiteral("platform-2")});
     ASSERT_TRUE(Shows(*link, {QStringLiteral("東京行")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return link->State().Interval == 20; }, 5000));
