@@ -636,14 +636,16 @@ TEST(FaceChain, ANamedDotFaceOrFontFileComesFirst)
     });
     ASSERT_NE(fixed5x7, installed.cend()) << "xfonts-base's 5x7 face";
 
-    struct Case { QString name; int firstCell; };
+    struct Case { QString name; int rows; int firstCell; };
     const Case cases[] = {
-        {QStringLiteral("misc-fixed"), 13},   // its tallest size within 13 rows
-        {QStringLiteral("Fixed"), 13},        // the family alone names efont's and misc's
-        {fixed5x7->File, 7},                  // a Latin face: kanji from the faces for the rows
+        {QStringLiteral("misc-fixed"), 13, 13},   // its tallest size within the rows
+        {QStringLiteral("Fixed"), 13, 13},        // the family alone names efont's and misc's
+        {QStringLiteral("efont-fixed"), 8, 10},   // all taller than the rows: the smallest, cut
+        {fixed5x7->File, 13, 7},                  // a Latin face: kanji from the faces for the rows
+        {QStringLiteral("/usr/share/fonts/truetype/misaki/misaki_gothic.ttf"), 8, 8},  // TrueType at the rows' cell
     };
     for (const Case& c : cases) {
-        const TFaceChain& chain = TFaceChain::Of(FontOf(c.name, 13));
+        const TFaceChain& chain = TFaceChain::Of(FontOf(c.name, c.rows));
         ASSERT_FALSE(chain.DotFaces().isEmpty()) << c.name.toStdString();
         EXPECT_EQ(CellOf(chain.DotFaces().first()), c.firstCell) << c.name.toStdString();
         EXPECT_EQ(chain.FaceOf(QStringLiteral("A")), 0) << c.name.toStdString();
