@@ -3,6 +3,7 @@
 #include "DotTicker.h"
 #include "DotTickerProbe.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,15 @@ inline void ExpectAllUnlit(const TDotTicker& board)
     for (int row = 0; row < picture.Height() / 3; ++row)
         for (int column = 0; column < picture.Width() / 3; ++column)
             ASSERT_EQ(CellAt(picture, column, row), unlit) << "cell " << column << "," << row;
+}
+
+// Makes board a small board, 10 dot columns and 11 rows, painted at that size,
+// that inks its lines black.
+inline void MakeSmallBoard(TDotTicker& board)
+{
+    board.resize(30, 33);
+    emit qGuiApp->fontDatabaseChanged();  // paints: the picture takes the board's size
+    board.Font().SetColor(clBlack);
 }
 
 inline TTimer& TimerOf(TDotTicker& board)

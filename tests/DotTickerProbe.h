@@ -1,8 +1,9 @@
 #pragma once
 
-#include "DotTicker.h"
+#include "DotShow.h"
 
-// Reads the show's line state, which its public surface does not show.
+// Reads the show's line state, which its public surface does not show: for
+// the tests, and for the benchmarks to tell a scrolling tick from a line feed.
 class TDotTickerProbe
 {
 public:
@@ -11,4 +12,6 @@ public:
     static int ColumnCount(const TDotShow& board) { return board.FColumnCount; }
     static bool Ending(const TDotShow& board) { return board.FEnding; }
     static bool BoardValid(const TDotShow& board) { return board.FBoardValid; }
+    // The next tick finds the line's columns used up and feeds the next line.
+    static bool LineFeedDue(const TDotShow& board) { return board.FColumn + 1 >= board.FColumnCount; }
 };

@@ -19,9 +19,7 @@ struct SignalBoard
 {
     SignalBoard()
     {
-        board.resize(30, 33);
-        emit qGuiApp->fontDatabaseChanged();  // paints: the picture takes the board's size
-        board.Font().SetColor(clBlack);
+        MakeSmallBoard(board);
         board.setLines({"A", "BC"});
         board.OnLineNext = [this](TObject*, int index) { log.push_back("OnLineNext(" + std::to_string(index) + ")"); };
         board.OnLineEof = [this](TObject*) { log.push_back("OnLineEof"); };

@@ -1,5 +1,6 @@
 #include "DotTicker.h"
 #include "DotTickerProbe.h"
+#include "ManualClock.h"
 #include "OffscreenShow.h"
 
 #include <QSignalSpy>
@@ -191,17 +192,6 @@ TEST(Seek, FarPositionsOfALoopingShowRepeatTheFirstPasses)
     EXPECT_EQ(TDotTickerProbe::Column(far), TDotTickerProbe::Column(near));
     EXPECT_EQ(far.position(), position);
 }
-
-namespace {
-
-// A clock the test moves by hand.
-struct TManualClock
-{
-    qint64 Now = 1'765'000'000'000;
-    TShowClock Function() { return [this] { return Now; }; }
-};
-
-} // namespace
 
 // Following a clock, the position is the intervals since the epoch at every
 // tick: a late tick catches up at once, and two shows of the same lines,

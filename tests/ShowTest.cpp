@@ -15,10 +15,8 @@ struct ShowBoard
 {
     ShowBoard()
     {
-        board.resize(30, 33);
-        emit qGuiApp->fontDatabaseChanged();  // paints: the picture takes the board's size
+        MakeSmallBoard(board);
         board.Font().SetName(QStringLiteral("ＭＳ Ｐゴシック"));
-        board.Font().SetColor(clBlack);
         SetLines({"A", "BC", "D"});
         board.OnLineNext = [this](TObject* sender, int index) {
             EXPECT_EQ(sender, &board);

@@ -1,4 +1,5 @@
 #include "DotTickerItem.h"
+#include "ManualClock.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -143,17 +144,6 @@ TEST(QuickItem, KeepsItsShowAcrossAWidthChange)
     EXPECT_EQ(item.currentLine(), 1);
 }
 
-namespace {
-
-// A clock the test moves by hand.
-struct ManualClock
-{
-    qint64 now = 1'765'000'000'000;
-    TShowClock function() { return [this] { return now; }; }
-};
-
-} // namespace
-
 // The item moves on its window's frames to where the time since the start
 // says, one board update a frame; hidden, it neither ticks nor renders, and
 // it catches up when it shows again.
@@ -162,24 +152,24 @@ TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
     QQuickWindow window;
     window.resize(300, 33);
     DotTickerItem item(window.contentItem());
-    ManualClock clock;
-    item.setClock(clock.function());
+    TManualClock clock;
+    item.setClock(clock.Function());
     item.setInterval(9);
     item.setLines({QStringLiteral("電光掲示板 TEST")});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     item.start();
 
-    clock.now += 16;  // one frame at 60 Hz: one column and a part
+    clock.Now += 16;  // one frame at 60 Hz: one column and a part
     emit window.afterAnimating();
     EXPECT_EQ(item.TDotShow::position(), 1);
-    clock.now += 17;
+    clock.Now += 17;
     emit window.afterAnimating();
     EXPECT_EQ(item.TDotShow::position(), 3);
     const QImage shown = item.BoardPicture().Image();
 
     item.setVisible(false);
-    clock.now += 900;
+    clock.Now += 900;
     emit window.afterAnimating();
     EXPECT_EQ(item.TDotShow::position(), 3);
     EXPECT_EQ(item.BoardPicture().Image(), shown);
@@ -194,7 +184,7 @@ TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
     EXPECT_EQ(item.BoardPicture().Image(), reference.BoardPicture().Image());
 
     item.stop();
-    clock.now += 90;
+    clock.Now += 90;
     emit window.afterAnimating();
     EXPECT_EQ(item.TDotShow::position(), 103);
 }
