@@ -8,7 +8,8 @@ TOptionsParser::TOptionsParser()
     FParser.setApplicationDescription(QStringLiteral(
         "Renders a show of the LED board without a screen, as an animated GIF, as\n"
         "numbered PNG frames or as a YUV4MPEG2 video stream. Frame k is the board\n"
-        "picture after the k-th tick. The board runs through its lines --loops times,\n"
+        "picture after the k-th tick (after k - n ticks with --chain-offset n: the\n"
+        "clear board first). The board runs through its lines --loops times,\n"
         "then blank columns scroll in until it is empty, and the render ends. GIF\n"
         "delays count hundredths of a second: frame k ends at k × interval rounded to\n"
         "the nearest hundredth, halves up."));

@@ -9,6 +9,7 @@ TShowRenderer::TShowRenderer(const TRenderOptions& Options)
     : FLoops(FBoard, Options.Loops)
     , FFrameLimit(Options.FrameLimit)
     , FScale(Options.Scale)
+    , FChainOffset(Options.ChainOffset)
 {
     SetUpShow(FBoard, Options);
 }
@@ -23,10 +24,14 @@ int TShowRenderer::Run(const std::function<void(const QImage& Frame)>& Sink)
     FBoard.ShowStart();
     int frames = 0;
     while (FFrameLimit == 0 || frames < FFrameLimit) {
-        FBoard.tick();
-        // The tick after the drain stops the show and draws nothing.
-        if (!FBoard.ShowActive())
-            break;
+        // A show running behind by the chain offset had not begun in its
+        // first frames: they are the clear board.
+        if (frames >= FChainOffset) {
+            FBoard.tick();
+            // The tick after the drain stops the show and draws nothing.
+            if (!FBoard.ShowActive())
+                break;
+        }
         if (frames == std::numeric_limits<int>::max())
             throw TRenderError(QStringLiteral("the show runs past %1 frames; limit it with --frames").arg(frames));
         Sink(Frame());

@@ -9,7 +9,9 @@
 #include <functional>
 
 // Runs one show of a board that is never shown on a screen and hands out the
-// board picture after every tick that draws, enlarged by the scale.
+// board picture after every tick that draws, enlarged by the scale. A chain
+// offset of n puts n frames of the clear board first: frame k is the picture
+// after k - n ticks.
 class TShowRenderer
 {
 public:
@@ -30,4 +32,5 @@ private:
     TLoopCounter FLoops;
     int FFrameLimit;
     int FScale;
+    int FChainOffset;
 };

@@ -60,6 +60,7 @@ void TShowOptions::Add(QCommandLineParser& Parser, const TShowSettings& Defaults
         {QStringLiteral("loops"), loops, QStringLiteral("n")},
         {QStringLiteral("font"), QStringLiteral("Face of the lines: a dot face's name (see --list-fonts), a font file (BDF, PCF, TrueType; a path with a /) or a font family; a face taller than the rows is cut (default: the dot faces that fit the rows, then IPAPGothic)."), QStringLiteral("name|file")},
         {QStringLiteral("list-fonts"), QStringLiteral("Lists the dot faces found, with the rows each fills, and ends.")},
+        {QStringLiteral("chain-offset"), QStringLiteral("Shows the show as it stood n ticks earlier, 0 to 1,000,000 (default 0); before the show began that is the clear board. A sign left of another, offset by the other's width in dot columns, goes on with its text."), QStringLiteral("columns")},
     });
 }
 
@@ -75,6 +76,7 @@ TShowSettings TShowOptions::Read(const QCommandLineParser& Parser, const TShowSe
     settings.BackColor = Color(Parser, QStringLiteral("back"), Defaults.BackColor);
     settings.Loops = Integer(Parser, QStringLiteral("loops"), 1, 1000, Defaults.Loops);
     settings.Font = Font(Parser, Defaults.Font);
+    settings.ChainOffset = Integer(Parser, QStringLiteral("chain-offset"), 0, 1000000, Defaults.ChainOffset);
     settings.Lines = Lines(Parser);
     return settings;
 }

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // The command-line options of a show: --line, --lines-file, --rows, --width,
-// --interval, --light, --dark, --back, --loops, --font and --list-fonts.
+// --interval, --light, --dark, --back, --loops, --font, --list-fonts and
+// --chain-offset.
 // Errors throw TOptionError.
 class TShowOptions
 {

@@ -17,4 +17,5 @@ struct TShowSettings
     TColor BackColor = clBlack;
     int Loops = 1;                   // runs through the lines before the board drains; 0 for ever
     QString Font;                    // a family, a dot face's name or a font file; empty for the board's Gothic
+    int ChainOffset = 0;             // ticks the show runs behind: the show as it stood that many ticks earlier
 };

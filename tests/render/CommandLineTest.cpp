@@ -92,7 +92,7 @@ TEST(Renderer, HelpNamesEveryOption)
 
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option : {"--line", "--lines-file", "--rows", "--width", "--interval", "--light", "--dark",
-                               "--back", "--loops", "--frames", "--scale", "--output"})
+                               "--back", "--loops", "--frames", "--scale", "--output", "--chain-offset"})
         EXPECT_TRUE(run.Output.contains(QLatin1String(option))) << option;
 }
 

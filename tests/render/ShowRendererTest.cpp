@@ -128,4 +128,29 @@ TEST(ShowRenderer, ScaleEnlargesEveryPixelToABlock)
     }
 }
 
+// A chain offset of n puts n frames of the clear board before the show: frame
+// n + k is the show's frame k, to its end; with a frame limit, the clear
+// frames count towards it.
+TEST(ShowRenderer, ChainOffsetStartsWithTheClearBoard)
+{
+    TRenderOptions options;
+    options.Lines = {QStringLiteral("電光 12")};
+    options.Rows = 8;
+    options.Width = 30;
+    const std::vector<QImage> show = RenderFrames(options);
+    const QImage clear = EmptyBoard(QSize(30, 24), options.DarkColor, options.BackColor);
+    for (const int offset : {1, 7, 25}) {
+        options.ChainOffset = offset;
+        options.FrameLimit = 0;
+        const std::vector<QImage> behind = RenderFrames(options);
+        ASSERT_EQ(behind.size(), show.size() + offset) << "offset " << offset;
+        for (int frame = 0; frame < offset; ++frame)
+            ASSERT_TRUE(behind[frame] == clear) << "offset " << offset << ", frame " << frame + 1;
+        for (size_t frame = 0; frame < show.size(); ++frame)
+            ASSERT_TRUE(behind[offset + frame] == show[frame]) << "offset " << offset << ", frame " << offset + frame + 1;
+        options.FrameLimit = offset + 3;
+        EXPECT_EQ(RenderFrames(options).size(), size_t(offset + 3)) << "offset " << offset;
+    }
+}
+
 } // namespace
