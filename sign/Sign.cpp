@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimeZone>
 
 namespace {
 
@@ -26,6 +25,10 @@ TSignState CommandLineState(const TSignOptions& Options, TOffscreenShow& Board)
     state.Running = true;
     if (!Options.Font.isEmpty())
         state.Font = Options.Font;
+    if (Options.Epoch)
+        state.Epoch = Options.Epoch;
+    if (Options.ChainOffset != 0)
+        state.ChainOffset = Options.ChainOffset;
     return state;
 }
 
@@ -84,6 +87,9 @@ TSign::TSign(const TSignOptions& Options)
         if (!Active && !FPausing)
             emit finished();
     };
+    // Its place in a row of signs, and the clock that keeps it in step.
+    FBoard.SetChainOffset(Options.ChainOffset);
+    FBoard.SetEpoch(Options.Epoch);
 }
 
 void TSign::Start()
@@ -140,14 +146,8 @@ void TSign::ApplyState(const TSignState& State)
     FBoard.setLooping(*State.Looping);
     if (FBoard.lines() != *State.Lines)
         ApplyLines(*State.Lines);
-    // A sign further along a chain shows the show as it stood that many
-    // columns earlier: its clock starts that many intervals later.
-    if (State.Epoch) {
-        const qint64 lag = qint64(State.ChainOffset.value_or(0)) * *State.Interval;
-        FBoard.setEpoch(QDateTime::fromMSecsSinceEpoch(*State.Epoch + lag, QTimeZone::utc()));
-    } else if (FBoard.epoch().isValid()) {
-        FBoard.setEpoch(QDateTime());
-    }
+    FBoard.SetChainOffset(State.ChainOffset.value_or(0));
+    FBoard.SetEpoch(State.Epoch);
     SetRunning(*State.Running);
 }
 
@@ -168,7 +168,7 @@ void TSign::ShowAlert(const TAlert& Alert)
     if (!FAlertEnd.isActive())
         FShowPosition = FBoard.position();
     const TSignState& state = FLink->State();
-    FBoard.setEpoch(QDateTime());
+    FBoard.SetEpoch(std::nullopt);
     FBoard.setLitColor(QColor::fromRgb(Alert.LitColor.value_or(*state.LitColor)));
     FBoard.setUnlitColor(QColor::fromRgb(Alert.UnlitColor.value_or(*state.UnlitColor)));
     FBoard.setGapColor(QColor::fromRgb(Alert.GapColor.value_or(*state.GapColor)));

@@ -6,6 +6,7 @@
 #include "LoopCounter.h"
 #include "SignLink.h"
 #include "SignOptions.h"
+#include "SignShow.h"
 #include "SignWindow.h"
 
 #include <QObject>
@@ -48,7 +49,7 @@ private:
     void Report();
     void Warn(const QString& Message);
 
-    TOffscreenShow FBoard;
+    TSignShow FBoard;
     TLoopCounter FLoops;
     std::unique_ptr<TSignWindow> FWindow;
     std::unique_ptr<TLedOutput> FOutput;

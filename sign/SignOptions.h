@@ -37,6 +37,7 @@ struct TSignOptions : TShowSettings
     TLedReceiver Ddp;
     TDotMapping Mapping;
     int FramesPerSecond = 40;
+    std::optional<qint64> Epoch;     // with --epoch: milliseconds since 1970 UTC that the show counts from
 
     std::optional<TBrokerSettings> Broker;   // the fleet's broker, with --mqtt
     QString TopicPrefix;

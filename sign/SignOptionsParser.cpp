@@ -9,6 +9,7 @@
 #include "ShowOptions.h"
 #include "Topics.h"
 
+#include <QDateTime>
 #include <QHostInfo>
 #include <QProcessEnvironment>
 #include <QSysInfo>
@@ -48,6 +49,7 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("sign-id"), QStringLiteral("With --mqtt: the sign's name in the fleet (default: the host name)."), QStringLiteral("id")},
         {QStringLiteral("group"), QStringLiteral("With --mqtt: a group the sign belongs to; repeat for more, later groups override earlier ones."), QStringLiteral("name")},
         {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed. A link still busy with the last frame skips the next whole, and says so."), QStringLiteral("n")},
+        {QStringLiteral("epoch"), QStringLiteral("Follows the clock: the show is where it would be had it started at this instant, so signs with the same lines, geometry, font and epoch show the same column at the same instant, and a restarted sign comes back in step. An ISO 8601 time with its zone (2026-12-14T09:00:00Z) or milliseconds since 1970. The show loops: not with --loops."), QStringLiteral("time")},
     });
 }
 
@@ -96,6 +98,10 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     static_cast<TShowSettings&>(options) = TShowOptions::Read(FParser, options);
     if (FParser.isSet(QStringLiteral("lines-file")))
         options.LinesFile = FParser.value(QStringLiteral("lines-file"));
+    options.Epoch = Epoch();
+    // A clock has no start to count passes from: the show in step loops.
+    if (options.Epoch && FParser.isSet(QStringLiteral("loops")))
+        throw TOptionError(QStringLiteral("--epoch: a show in step with the clock loops until it is ended; leave out --loops"));
 
     // Every dot's universe must exist: 170 LEDs a universe.
     const int dots = std::max(1, options.Width / 3) * options.Rows;
@@ -239,6 +245,29 @@ int TSignOptionsParser::Choice(const QString& Name, const QStringList& Choices, 
     if (index < 0)
         throw TOptionError(QStringLiteral("--%1: expected one of %2, got '%3'").arg(Name, Choices.join(QStringLiteral(", ")), text));
     return static_cast<int>(index);
+}
+
+std::optional<qint64> TSignOptionsParser::Epoch() const
+{
+    if (!FParser.isSet(QStringLiteral("epoch")))
+        return std::nullopt;
+    // Up to the last millisecond of the year 9999, the last ISO 8601 writes in four digits.
+    constexpr qint64 latest = 253402300799999;
+    const QString text = FParser.value(QStringLiteral("epoch"));
+    bool isNumber = false;
+    qint64 milliseconds = text.toLongLong(&isNumber);
+    if (!isNumber) {
+        const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+        // A time without its zone would mean another instant on each sign.
+        if (time.isValid() && time.timeSpec() != Qt::LocalTime) {
+            isNumber = true;
+            milliseconds = time.toMSecsSinceEpoch();
+        }
+    }
+    if (!isNumber || milliseconds < 0 || milliseconds > latest)
+        throw TOptionError(QStringLiteral("--epoch: expected an ISO 8601 time with its zone, such as 2026-12-14T09:00:00Z, "
+                                          "or milliseconds since 1970, from 1970 to 9999; got '%1'").arg(text));
+    return milliseconds;
 }
 
 double TSignOptionsParser::Brightness() const

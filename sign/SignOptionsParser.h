@@ -25,6 +25,8 @@ private:
     // The broker and the sign's place in the fleet, with --mqtt.
     void ReadFleet(TSignOptions& Options) const;
     int Choice(const QString& Name, const QStringList& Choices, int Default) const;
+    // The instant of --epoch in milliseconds since 1970; none without it.
+    std::optional<qint64> Epoch() const;
     double Brightness() const;
 
     QCommandLineParser FParser;

@@ -87,7 +87,16 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
                 "--sacn-sync: universe 5 carries the picture"},
     TBadOptions{"SyncUniverseOutOfRange", {"--sacn", "10.0.0.2", "--sacn-sync", "64000"}, "--sacn-sync"},
     TBadOptions{"SyncWithoutE131", {"--ddp", "10.0.0.2", "--sacn-sync", "100"}, "--sacn-sync needs an E1.31 output"},
-    TBadOptions{"ArtSyncWithoutArtNet", {"--sacn", "10.0.0.2", "--artnet-sync"}, "--artnet-sync needs an Art-Net output"}));
+    TBadOptions{"ArtSyncWithoutArtNet", {"--sacn", "10.0.0.2", "--artnet-sync"}, "--artnet-sync needs an Art-Net output"},
+    TBadOptions{"EpochWithoutZone", {"--epoch", "2026-12-14T09:00:00"}, "--epoch: expected an ISO 8601 time with its zone"},
+    TBadOptions{"EpochDateOnly", {"--epoch", "2026-12-14"}, "got '2026-12-14'"},
+    TBadOptions{"EpochWords", {"--epoch", "tomorrow"}, "or milliseconds since 1970"},
+    TBadOptions{"EpochNegative", {"--epoch", "-1"}, "got '-1'"},
+    TBadOptions{"EpochPastTheYear9999", {"--epoch", "253402300800000"}, "from 1970 to 9999"},
+    TBadOptions{"EpochEmpty", {"--epoch", ""}, "got ''"},
+    TBadOptions{"EpochWithLoops", {"--epoch", "0", "--loops", "2"}, "leave out --loops"},
+    TBadOptions{"ChainOffsetNegative", {"--chain-offset", "-1"}, "--chain-offset: expected a whole number from 0 to 1000000"},
+    TBadOptions{"ChainOffsetTooLarge", {"--chain-offset", "1000001"}, "--chain-offset"}));
 
 TEST(SignOptionsParser, SynchronizationOptions)
 {
@@ -96,6 +105,21 @@ TEST(SignOptionsParser, SynchronizationOptions)
     EXPECT_EQ(Parse({"--multicast", "--sacn-sync", "63999"}).E131SyncUniverse, 63999);
     EXPECT_FALSE(Parse({"--artnet", "10.0.0.3"}).ArtNetSync);
     EXPECT_TRUE(Parse({"--artnet", "10.0.0.3", "--artnet-sync"}).ArtNetSync);
+}
+
+// The same instant however it is written; the chain offset in dot columns.
+TEST(SignOptionsParser, EpochAndChainOffset)
+{
+    constexpr qint64 nine = 1797238800000;   // 2026-12-14T09:00:00Z
+    EXPECT_EQ(Parse({}).Epoch, std::nullopt);
+    EXPECT_EQ(Parse({"--epoch", "2026-12-14T09:00:00Z"}).Epoch, nine);
+    EXPECT_EQ(Parse({"--epoch", "2026-12-14T18:00:00+09:00"}).Epoch, nine);
+    EXPECT_EQ(Parse({"--epoch", "2026-12-14T09:00:00.250Z"}).Epoch, nine + 250);
+    EXPECT_EQ(Parse({"--epoch", "1797238800000"}).Epoch, nine);
+    EXPECT_EQ(Parse({"--epoch", "0"}).Epoch, 0);
+    EXPECT_EQ(Parse({}).ChainOffset, 0);
+    EXPECT_EQ(Parse({"--chain-offset", "64", "--epoch", "0"}).ChainOffset, 64);
+    EXPECT_EQ(Parse({"--chain-offset", "1000000"}).ChainOffset, 1000000);
 }
 
 } // namespace

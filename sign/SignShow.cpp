@@ -1,0 +1,110 @@
+#include "SignShow.h"
+
+#include "ErrorReport.h"
+
+#include <QTimeZone>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// A tick comes this long after its boundary, so that the clock is sure to
+// have passed it.
+constexpr qint64 TickMargin = 1;
+
+int TimerMilliseconds(qint64 Milliseconds)
+{
+    return static_cast<int>(std::min<qint64>(Milliseconds, INT_MAX));
+}
+
+} // namespace
+
+TSignShow::TSignShow(QObject* Parent)
+    : TOffscreenShow(300, Parent)
+    , FNextTick(this)
+{
+    FNextTick.setSingleShot(true);
+    FNextTick.setTimerType(Qt::PreciseTimer);
+    connect(&FNextTick, &QTimer::timeout, this, &TSignShow::NextTick);
+    // The chain offset is a number of intervals: the clock's zero moves with them.
+    connect(this, &TOffscreenShow::intervalChanged, this, &TSignShow::FollowClock);
+}
+
+std::optional<qint64> TSignShow::Epoch() const
+{
+    return FEpoch;
+}
+
+void TSignShow::SetEpoch(std::optional<qint64> Milliseconds)
+{
+    if (Milliseconds == FEpoch)
+        return;
+    FEpoch = Milliseconds;
+    FollowClock();
+}
+
+int TSignShow::ChainOffset() const
+{
+    return FChainOffset;
+}
+
+void TSignShow::SetChainOffset(int Columns)
+{
+    if (Columns == FChainOffset || Columns < 0)
+        return;
+    FChainOffset = Columns;
+    FollowClock();
+}
+
+void TSignShow::FollowClock()
+{
+    if (FEpoch)
+        setEpoch(QDateTime::fromMSecsSinceEpoch(*FEpoch + qint64(FChainOffset) * interval(), QTimeZone::utc()));
+    else
+        setEpoch(QDateTime());
+    // The ticks move to the new clock, or back to the show's timer.
+    if (running())
+        ScheduleTicks(true);
+}
+
+void TSignShow::ScheduleTicks(bool Running)
+{
+    FNextTick.stop();
+    TOffscreenShow::ScheduleTicks(false);
+    if (!Running)
+        return;
+    if (!epoch().isValid() && FHolding && FChainOffset > 0) {
+        FNextTick.start(TimerMilliseconds(qint64(FChainOffset) * interval()));
+        return;
+    }
+    FHolding = false;
+    if (epoch().isValid())
+        ScheduleClockTick();
+    else
+        TOffscreenShow::ScheduleTicks(true);
+}
+
+void TSignShow::ScheduleClockTick()
+{
+    const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
+    const qint64 intoColumn = ((sinceEpoch % interval()) + interval()) % interval();
+    FNextTick.start(TimerMilliseconds(interval() - intoColumn + TickMargin));
+}
+
+void TSignShow::NextTick()
+{
+    if (!epoch().isValid()) {
+        // The hold is over: the show's own timer takes over.
+        FHolding = false;
+        TOffscreenShow::ScheduleTicks(true);
+        return;
+    }
+    try {
+        tick();
+    } catch (...) {
+        ApplicationHandleException();
+    }
+    // A tick that stopped the show (a one-pass show run out) stopped the timer too.
+    if (running() && !FNextTick.isActive())
+        ScheduleClockTick();
+}

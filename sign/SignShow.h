@@ -1,0 +1,43 @@
+#pragma once
+
+#include "OffscreenShow.h"
+
+#include <QTimer>
+#include <optional>
+
+// The show of a live sign. Signs that count from the same epoch with the same
+// lines, width, rows and font show the same column at the same instant: each
+// computes its position from the clock, and its ticks come just after the
+// clock's column boundaries, so all of them change columns together, however
+// late each was started. A sign further along a chain runs behind by its
+// chain offset.
+class TSignShow : public TOffscreenShow
+{
+public:
+    explicit TSignShow(QObject* Parent = nullptr);
+
+    // The instant the show counts from, in milliseconds since 1970 UTC; none
+    // (the default) counts ticks from the start instead. Seeks to the clock's
+    // position at once.
+    std::optional<qint64> Epoch() const;
+    void SetEpoch(std::optional<qint64> Milliseconds);
+    // Ticks the show runs behind, 0 or more; default 0. With an epoch it is
+    // the same as an epoch that many intervals later. Without one the first
+    // start waits that many intervals, the board clear, as the show had not
+    // begun then.
+    int ChainOffset() const;
+    void SetChainOffset(int Columns);
+
+protected:
+    void ScheduleTicks(bool Running) override;
+
+private:
+    void FollowClock();
+    void ScheduleClockTick();
+    void NextTick();
+
+    std::optional<qint64> FEpoch;
+    int FChainOffset = 0;
+    bool FHolding = true;    // the first start has yet to wait out the chain offset
+    QTimer FNextTick;        // a child: the next tick on the clock, or the end of the hold
+};
