@@ -109,6 +109,8 @@ TEST_F(SignProgramTest, FollowsItsGroupAndItselfTakesAlertsAndPauses)
     EXPECT_EQ(FSign.state(), QProcess::Running);
     ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"interval": 30, "running": true})"), QString());
     EXPECT_TRUE(Published([](const QJsonObject& State) { return State.value(QStringLiteral("running")).toBool(); }));
+    // The password is in no published state.
+    EXPECT_FALSE(QJsonDocument(Retained(Topics.SignState(QStringLiteral("p1-north")))).toJson().contains("p1-north-pw"));
 
     // A bad message: the error is published, the state stays.
     ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"rows": "many"})"), QString());

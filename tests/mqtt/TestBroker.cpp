@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <array>
 
 namespace {
 
@@ -34,11 +35,16 @@ topic read dotticker/group/platform-2/set
 topic read dotticker/group/platform-2/alert
 )";
 
-quint16 FreePort()
+// Three ports free now, all different: each held until all are found.
+std::array<quint16, 3> FreePorts()
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
+    std::array<QTcpServer, 3> servers;
+    std::array<quint16, 3> ports{};
+    for (std::size_t index = 0; index < servers.size(); ++index) {
+        servers[index].listen(QHostAddress::LocalHost);
+        ports[index] = servers[index].serverPort();
+    }
+    return ports;
 }
 
 // Runs a tool to its end, at most 30 seconds; empty on success, else its output.
@@ -121,9 +127,16 @@ QString TTestBroker::MakeFiles()
     if (!Write(directory + QStringLiteral("/acl"), Acl))
         return QStringLiteral("cannot write the ACL");
 
-    FTlsPort = FreePort();
-    FClientCertPort = FreePort();
-    FPlainPort = FreePort();
+    return WriteConfiguration();
+}
+
+QString TTestBroker::WriteConfiguration()
+{
+    const QString directory = FDirectory.path();
+    const std::array<quint16, 3> ports = FreePorts();
+    FTlsPort = ports[0];
+    FClientCertPort = ports[1];
+    FPlainPort = ports[2];
     const QString tls = QStringLiteral("cafile %1/ca.crt\ncertfile %1/server.crt\nkeyfile %1/server.key\n").arg(directory);
     const QString configuration =
         QStringLiteral("per_listener_settings false\n"
@@ -150,6 +163,20 @@ QString TTestBroker::Start()
 {
     if (!FSetUpError.isEmpty())
         return FSetUpError;
+    // A port found free may be taken by another test before the broker binds
+    // it: the first start tries other ports; a restart needs the same ones.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString error = StartOnce();
+        if (error.isEmpty() || FStarted || !error.contains(QLatin1String("Address already in use")))
+            return error;
+        if (const QString written = WriteConfiguration(); !written.isEmpty())
+            return written;
+    }
+    return QStringLiteral("mosquitto found no free ports");
+}
+
+QString TTestBroker::StartOnce()
+{
     FBroker.setProcessChannelMode(QProcess::MergedChannels);
     FBroker.setStandardOutputFile(FDirectory.filePath(QStringLiteral("broker.log")), QIODevice::Append);
     FBroker.start(QStringLiteral("/usr/sbin/mosquitto"), {QStringLiteral("-c"), FDirectory.filePath(QStringLiteral("mosquitto.conf"))});
@@ -162,8 +189,10 @@ QString TTestBroker::Start()
             return QStringLiteral("mosquitto ended: %1").arg(Log());
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, FPlainPort);
-        if (probe.waitForConnected(200))
+        if (probe.waitForConnected(200)) {
+            FStarted = true;
             return {};
+        }
         QThread::msleep(50);
     }
     return QStringLiteral("mosquitto does not listen within 10 s: %1").arg(Log());

@@ -37,6 +37,9 @@ public:
 
 private:
     QString MakeFiles();
+    // Picks free ports and writes the configuration for them.
+    QString WriteConfiguration();
+    QString StartOnce();
 
     QTemporaryDir FDirectory;
     QProcess FBroker;
@@ -44,4 +47,5 @@ private:
     quint16 FClientCertPort = 0;
     quint16 FPlainPort = 0;
     QString FSetUpError;
+    bool FStarted = false;   // it has listened once: a restart keeps the ports
 };
