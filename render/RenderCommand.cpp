@@ -14,17 +14,18 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace {
 
-std::unique_ptr<TFrameWriter> MakeWriter(const TRenderOptions& Options, QSize FrameSize)
+std::unique_ptr<TFrameWriter> MakeWriter(const TRenderOptions& Options, QSize FrameSize, std::function<void()> CheckStop)
 {
     if (Options.OutputPath.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
         return std::make_unique<TGifWriter>(Options.OutputPath, FrameSize, Options.Interval);
     if (Options.OutputPath == QStringLiteral("-") || Options.OutputPath.endsWith(QStringLiteral(".y4m"), Qt::CaseInsensitive))
-        return std::make_unique<TY4mWriter>(Options.OutputPath, FrameSize, Options.Interval);
+        return std::make_unique<TY4mWriter>(Options.OutputPath, FrameSize, Options.Interval, std::move(CheckStop));
     return std::make_unique<TPngFrameWriter>(Options.OutputPath);
 }
 
@@ -53,7 +54,8 @@ int RunRenderCommand(const QStringList& Arguments)
             return 0;
         }
         TShowRenderer renderer(options);
-        const std::unique_ptr<TFrameWriter> writer = MakeWriter(options, renderer.FrameSize());
+        const std::unique_ptr<TFrameWriter> writer =
+            MakeWriter(options, renderer.FrameSize(), [&] { ThrowIfStopped(*stopSignals); });
         TProgressLine progress;
         int frames = 0;
         renderer.Run([&](const QImage& Frame) {

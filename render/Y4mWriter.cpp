@@ -2,18 +2,22 @@
 
 #include "RenderError.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <numeric>
+#include <poll.h>
+#include <unistd.h>
 
-TY4mWriter::TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval)
+TY4mWriter::TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval, std::function<void()> CheckStop)
     : FPath(Path)
+    , FCheckStop(std::move(CheckStop))
     , FFrameSize(FrameSize)
     , FPlanes(qsizetype{3} * FrameSize.width() * FrameSize.height(), Qt::Uninitialized)
 {
     if (Path != QStringLiteral("-"))
         FFile = std::make_unique<TOutputFile>(Path);
-    else if (!FStandardOutput.open(stdout, QIODevice::WriteOnly))
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, FStandardOutput.errorString()));
     const uint32_t common = std::gcd(1000u, Interval);
     const QByteArray header = QStringLiteral("YUV4MPEG2 W%1 H%2 F%3:%4 Ip A1:1 C444 XCOLORRANGE=LIMITED\n")
                                   .arg(FrameSize.width()).arg(FrameSize.height())
@@ -46,16 +50,42 @@ void TY4mWriter::Write(const QImage& Frame)
 
 void TY4mWriter::Commit()
 {
+    // Standard output is written unbuffered: all of it has gone out.
     if (FFile)
         FFile->Commit();
-    else if (!FStandardOutput.flush())
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, FStandardOutput.errorString()));
 }
 
 void TY4mWriter::Put(const char* Data, qint64 Size)
 {
-    if (FFile ? FFile->Write(Data, Size) : FStandardOutput.write(Data, Size) == Size)
+    if (!FFile) {
+        PutToStandardOutput(Data, Size);
         return;
-    throw TRenderError(QStringLiteral("cannot write '%1': %2")
-                           .arg(FPath, FFile ? FFile->ErrorString() : FStandardOutput.errorString()));
+    }
+    if (!FFile->Write(Data, Size))
+        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, FFile->ErrorString()));
+}
+
+void TY4mWriter::PutToStandardOutput(const char* Data, qint64 Size)
+{
+    // A blocking write to a pipe whose reader has stopped would wait past
+    // every stop signal (the handlers restart it). So each piece waits for
+    // room in turns of 100 ms, checking for a stop between them, and is no
+    // larger than what a pipe with room takes without waiting.
+    while (Size > 0) {
+        pollfd output{STDOUT_FILENO, POLLOUT, 0};
+        const int ready = ::poll(&output, 1, 100);
+        FCheckStop();
+        if (ready < 0 && errno != EINTR)
+            throw TRenderError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (ready <= 0)
+            continue;
+        const ssize_t written = ::write(STDOUT_FILENO, Data, std::min<qint64>(Size, PIPE_BUF));
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            throw TRenderError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        Data += written;
+        Size -= written;
+    }
 }

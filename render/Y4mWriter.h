@@ -3,9 +3,10 @@
 #include "FrameWriter.h"
 #include "OutputFile.h"
 
-#include <QFile>
+#include <QString>
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Writes frames as a YUV4MPEG2 stream, the raw video that ffmpeg and other
@@ -18,18 +19,21 @@ class TY4mWriter : public TFrameWriter
 public:
     // Path "-" writes to standard output; any other path is written to a
     // temporary file beside it (a FIFO or a device is refused: stream through
-    // "-" instead). Throws TRenderError when it cannot be opened.
-    TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval);
+    // "-" instead). Throws TRenderError when it cannot be opened. While a
+    // stream's reader takes nothing, CheckStop runs every 100 ms; it throws to
+    // end the render.
+    TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval, std::function<void()> CheckStop);
 
     void Write(const QImage& Frame) override;
     void Commit() override;
 
 private:
     void Put(const char* Data, qint64 Size);
+    void PutToStandardOutput(const char* Data, qint64 Size);
 
     QString FPath;
     std::unique_ptr<TOutputFile> FFile;  // none for standard output
-    QFile FStandardOutput;
+    std::function<void()> FCheckStop;
     QSize FFrameSize;
     QByteArray FPlanes;
 };
