@@ -60,6 +60,18 @@ const TSignState& TSignLink::State() const
     return FState;
 }
 
+const TSignState& TSignLink::Base() const
+{
+    return FBase;
+}
+
+void TSignLink::SetBase(const TSignState& Base)
+{
+    FBase = Base;
+    Merge();
+    PublishSoon();
+}
+
 void TSignLink::ReportShow(int Line, bool Running, const QString& Alert)
 {
     if (Line == FLine && Running == FRunning && Alert == FAlert)

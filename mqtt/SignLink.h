@@ -34,6 +34,11 @@ public:
     void Open();
     // The state in force.
     const TSignState& State() const;
+    // The state beneath the fleet's: the command line's, or what replaced it.
+    const TSignState& Base() const;
+    // Replaces the state beneath the fleet's (a lines file changed): the
+    // state in force follows it in each field no group and not the sign sets.
+    void SetBase(const TSignState& Base);
     // What the sign shows now, for its published state. Alert is empty when none is on show.
     void ReportShow(int Line, bool Running, const QString& Alert);
     // An error of the sign's own, for its published state and problem().

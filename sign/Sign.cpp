@@ -63,7 +63,7 @@ TSign::TSign(const TSignOptions& Options)
 
     if (!Options.LinesFile.isEmpty()) {
         FWatcher = std::make_unique<TLinesFileWatcher>(Options.LinesFile, Options.Lines);
-        connect(FWatcher.get(), &TLinesFileWatcher::linesChanged, this, &TSign::ApplyLines);
+        connect(FWatcher.get(), &TLinesFileWatcher::linesChanged, this, &TSign::LinesFileChanged);
         connect(FWatcher.get(), &TLinesFileWatcher::readFailed, this, &TSign::Warn);
     }
 
@@ -121,6 +121,16 @@ void TSign::Presented(const QImage& Picture)
     if (FWindow)
         FWindow->SetPicture(Picture);
     FOutput->Present(Picture);
+}
+
+void TSign::LinesFileChanged(const QStringList& Lines)
+{
+    // With a fleet the file's lines lie beneath what the groups and the sign set.
+    if (!FLink)
+        return ApplyLines(Lines);
+    TSignState base = FLink->Base();
+    base.Lines = Lines;
+    FLink->SetBase(base);
 }
 
 void TSign::ApplyLines(const QStringList& Lines)

@@ -41,6 +41,7 @@ protected:
 
 private:
     void Presented(const QImage& Picture);
+    void LinesFileChanged(const QStringList& Lines);
     void ApplyLines(const QStringList& Lines);
     void ApplyState(const TSignState& State);
     void SetRunning(bool Running);

@@ -83,6 +83,27 @@ TEST_F(SignLinkTest, GroupObjectsInOrderThenTheSignsOwnOverTheCommandLine)
     EXPECT_EQ(link->State().Interval, 20);
 }
 
+TEST_F(SignLinkTest, ANewBaseShowsWhereTheFleetSetsNothing)
+{
+    const auto link = Link(QStringLiteral("p1-north"), {QStringLiteral("platform-1")});
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"litColor": "#FF3000"})"), QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link->State().LitColor == 0xFF3000u; }, 10000));
+
+    // The lines file changed: its lines show, the group's colour stays.
+    TSignState base = link->Base();
+    base.Lines = QStringList{QStringLiteral("from the file")};
+    link->SetBase(base);
+    EXPECT_EQ(link->State().Lines, QStringList{QStringLiteral("from the file")});
+    EXPECT_EQ(link->State().LitColor, 0xFF3000u);
+
+    // Lines the sign's own object sets win over the file's.
+    ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"lines": ["from the fleet"]})"), QString());
+    ASSERT_TRUE(Shows(*link, {QStringLiteral("from the fleet")}));
+    base.Lines = QStringList{QStringLiteral("the file again")};
+    link->SetBase(base);
+    EXPECT_EQ(link->State().Lines, QStringList{QStringLiteral("from the fleet")});
+}
+
 TEST_F(SignLinkTest, LaterGroupsOverrideEarlierOnes)
 {
     ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["first"], "rows": 7})"), QString());

@@ -150,6 +150,38 @@ TEST_F(SignProgramTest, KeepsShowingThroughABrokerCrashAndComesBackOnline)
     EXPECT_EQ(FSign.state(), QProcess::Running);
 }
 
+TEST_F(SignProgramTest, ALinesFileLiesBeneathTheFleet)
+{
+    const QString linesFile = FBroker.Directory() + QStringLiteral("/lines.txt");
+    const auto writeLines = [&](const QByteArray& Lines) {
+        QFile file(linesFile + QStringLiteral(".new"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Lines);
+        file.close();
+        // Replaced whole, as an editor saves.
+        QFile::remove(linesFile);
+        ASSERT_TRUE(QFile::rename(linesFile + QStringLiteral(".new"), linesFile));
+    };
+    writeLines("first file line\n");
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"litColor": "#FF3000"})"), QString());
+    FSign.start(QStringLiteral(DOTTICKER_SIGN_PROGRAM),
+                {QStringLiteral("--headless"), QStringLiteral("--ddp"), QStringLiteral("127.0.0.1:%1").arg(FReceiver.localPort()),
+                 QStringLiteral("--lines-file"), linesFile,
+                 QStringLiteral("--mqtt"), QStringLiteral("mqtts://localhost:%1").arg(FBroker.TlsPort()),
+                 QStringLiteral("--mqtt-ca"), FBroker.CaFile(), QStringLiteral("--mqtt-user"), QStringLiteral("p1-north"),
+                 QStringLiteral("--mqtt-password-file"), PasswordFile(QStringLiteral("p1-north-pw")),
+                 QStringLiteral("--sign-id"), QStringLiteral("p1-north"), QStringLiteral("--group"), QStringLiteral("platform-1")});
+    ASSERT_TRUE(FSign.waitForStarted(5000));
+    ASSERT_TRUE(Published([](const QJsonObject& State) {
+        return FirstLine(State) == QStringLiteral("first file line") && State.value(QStringLiteral("litColor")) == QStringLiteral("#FF3000");
+    }));
+
+    writeLines("second file line\n");
+    EXPECT_TRUE(Published([](const QJsonObject& State) {
+        return FirstLine(State) == QStringLiteral("second file line") && State.value(QStringLiteral("litColor")) == QStringLiteral("#FF3000");
+    }));
+}
+
 TEST_F(SignProgramTest, WrongCredentialsAreReportedAndTheShowGoesOn)
 {
     StartSign(QStringLiteral("a-wrong-secret"));
