@@ -38,6 +38,10 @@ TSign::TSign(const TSignOptions& Options)
     : FLoops(FBoard, Options.Loops)
 {
     SetUpShow(FBoard, Options);
+    // Its place in a row of signs, and the clock that keeps it in step. The
+    // picture sought here goes out at the start, brought up to the clock.
+    FBoard.SetChainOffset(Options.ChainOffset);
+    FBoard.SetEpoch(Options.Epoch);
     const QSize pictureSize = FBoard.BoardPicture().Image().size();
 
     if (!Options.Headless) {
@@ -87,17 +91,16 @@ TSign::TSign(const TSignOptions& Options)
         if (!Active && !FPausing)
             emit finished();
     };
-    // Its place in a row of signs, and the clock that keeps it in step.
-    FBoard.SetChainOffset(Options.ChainOffset);
-    FBoard.SetEpoch(Options.Epoch);
 }
 
 void TSign::Start()
 {
+    // Started first: in step with a clock, the start goes to the clock's
+    // column and presents it, and nothing older goes out.
+    FBoard.ShowStart();
     Presented(FBoard.BoardPicture().Image());
     if (FWindow)
         FWindow->show();
-    FBoard.ShowStart();
     if (FLink) {
         Report();
         FLink->Open();

@@ -79,7 +79,7 @@ void TSignShow::ScheduleTicks(bool Running)
     }
     FHolding = false;
     if (epoch().isValid())
-        ScheduleClockTick();
+        ClockTick();   // at once: the show may have started a column or more after it was sought
     else
         TOffscreenShow::ScheduleTicks(true);
 }
@@ -93,12 +93,17 @@ void TSignShow::ScheduleClockTick()
 
 void TSignShow::NextTick()
 {
-    if (!epoch().isValid()) {
+    if (epoch().isValid()) {
+        ClockTick();
+    } else {
         // The hold is over: the show's own timer takes over.
         FHolding = false;
         TOffscreenShow::ScheduleTicks(true);
-        return;
     }
+}
+
+void TSignShow::ClockTick()
+{
     try {
         tick();
     } catch (...) {

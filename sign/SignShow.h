@@ -35,6 +35,8 @@ private:
     void FollowClock();
     void ScheduleClockTick();
     void NextTick();
+    // Goes to the clock's column and waits for the next.
+    void ClockTick();
 
     std::optional<qint64> FEpoch;
     int FChainOffset = 0;

@@ -168,6 +168,24 @@ TEST(SignsInStep, ASignMadeLaterShowsTheSamePictureAtOnce)
     }
 }
 
+// A show that starts columns after it was sought (a sign slow to start)
+// goes to the clock's column at once.
+TEST(SignsInStep, AStartGoesToTheClocksColumnAtOnce)
+{
+    qint64 clock = Epoch + 500 * Interval + 10;
+    const auto show = MakeShow(15, clock);
+    show->SetEpoch(Epoch);
+    for (const qint64 later : {qint64(Interval - 10), qint64(3 * Interval)}) {
+        clock += later;
+        show->ShowStart();
+        const auto reference = MakeShow(15, clock);
+        reference->SetEpoch(Epoch);
+        EXPECT_EQ(show->position(), FloorDivide(clock - Epoch, Interval));
+        EXPECT_EQ(Picture(*show), Picture(*reference)) << later << " ms after it was sought";
+        show->ShowStop();
+    }
+}
+
 // A chain offset with an epoch is the same as an epoch later by that many
 // intervals.
 TEST(SignsInStep, AChainOffsetIsALaterEpoch)
