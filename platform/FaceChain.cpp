@@ -3,8 +3,14 @@
 #include "DotFace.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +40,8 @@ int CellOf(const QRawFont& Face)
 // outline face at the em size that gives the cell.
 QRawFont LoadFile(const QString& Path, int Cell)
 {
-    QRawFont face(Path, Cell);
+    QString error;
+    QRawFont face(TFaceChain::ReadFontFile(Path, error), Cell);
     if (!face.isValid() || CellOf(face) == Cell || CellOf(face) == 0)
         return face;
     QRawFont scaled = face;
@@ -81,6 +88,28 @@ bool AllCharacters(QStringView Cluster, Predicate Test)
 }
 
 } // namespace
+
+QByteArray TFaceChain::ReadFontFile(const QString& Path, QString& Error)
+{
+    // Opened without waiting (a FIFO would wait for a writer, past every stop
+    // signal) and checked through the same descriptor.
+    const int descriptor = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        Error = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        Error = QStringLiteral("not a regular file");
+        return {};
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        Error = file.errorString();
+    return file.error() == QFileDevice::NoError ? data : QByteArray();
+}
 
 TFaceChain::TFaceChain(const TFont& Font)
 {

@@ -25,6 +25,9 @@ public:
 
     // The chain of Font, made once per name, height and style.
     static const TFaceChain& Of(const TFont& Font);
+    // What the font file at Path holds, read without ever waiting: a FIFO or
+    // a device is refused. Empty, with Error set, when it cannot be read.
+    static QByteArray ReadFontFile(const QString& Path, QString& Error);
 
     // The dot faces at their pixel sizes; the first sets the baseline.
     const QList<QRawFont>& DotFaces() const;

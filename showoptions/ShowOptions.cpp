@@ -1,6 +1,7 @@
 #include "ShowOptions.h"
 
 #include "DotFace.h"
+#include "FaceChain.h"
 #include "Font.h"
 #include "OptionError.h"
 
@@ -164,7 +165,11 @@ QString TShowOptions::Font(const QCommandLineParser& Parser, const QString& Defa
     if (name.contains(QLatin1Char('/'))) {
         if (!QFile::exists(name))
             throw TOptionError(QStringLiteral("--font: no font file '%1'").arg(name));
-        if (!QRawFont(name, 12).isValid())
+        QString error;
+        const QByteArray data = TFaceChain::ReadFontFile(name, error);
+        if (!error.isEmpty())
+            throw TOptionError(QStringLiteral("--font: cannot read '%1': %2").arg(name, error));
+        if (!QRawFont(data, 12).isValid())
             throw TOptionError(QStringLiteral("--font: '%1' is not a font file that can be read").arg(name));
         return name;
     }

@@ -7,7 +7,9 @@
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,11 +48,17 @@ TEST(FontOption, TakesDotFacesFontFilesAndFamilies)
 
 TEST(FontOption, RefusesWhatIsNoFont)
 {
+    // A FIFO with no writer would hold a blocking open past every stop signal.
+    const QTemporaryDir directory;
+    const QString fifo = directory.filePath(QStringLiteral("face.pcf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case { QString value; const char* error; };
     const Case cases[] = {
         {QStringLiteral("no-such-face"), "no dot face or font family named 'no-such-face'"},
         {QStringLiteral("/no/such/file.pcf"), "no font file '/no/such/file.pcf'"},
         {QStringLiteral(TEST_SOURCE_FILE), "is not a font file that can be read"},
+        {fifo, "not a regular file"},
+        {QStringLiteral("/dev/null"), "not a regular file"},
     };
     for (const Case& c : cases) {
         try {
