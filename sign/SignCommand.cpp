@@ -1,5 +1,6 @@
 #include "SignCommand.h"
 
+#include "ShowOptions.h"
 #include "Sign.h"
 #include "SignOptionsParser.h"
 #include "StopSignals.h"
@@ -34,6 +35,10 @@ int RunSignCommand(const QStringList& Arguments)
     }
     if (parser.HelpRequested()) {
         std::fputs(parser.HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.FontListRequested()) {
+        std::fputs(TShowOptions::FontList().toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (parser.VersionRequested()) {

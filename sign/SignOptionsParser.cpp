@@ -58,7 +58,7 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     if (!FParser.parse(Arguments))
         throw TOptionError(FParser.errorText());
     TSignOptions options;
-    if (HelpRequested() || VersionRequested())
+    if (HelpRequested() || VersionRequested() || FontListRequested())
         return options;
     if (!FParser.positionalArguments().isEmpty())
         throw TOptionError(QStringLiteral("unexpected argument '%1'").arg(FParser.positionalArguments().first()));
@@ -148,6 +148,11 @@ void TSignOptionsParser::ReadFleet(TSignOptions& Options) const
     } catch (const TFleetError& error) {
         throw TOptionError(QString::fromUtf8(error.what()));
     }
+}
+
+bool TSignOptionsParser::FontListRequested() const
+{
+    return TShowOptions::FontListRequested(FParser);
 }
 
 bool TSignOptionsParser::VersionRequested() const

@@ -18,6 +18,8 @@ public:
     TSignOptions Parse(const QStringList& Arguments);
     bool HelpRequested() const;
     bool VersionRequested() const;
+    // --list-fonts: the program prints the dot faces found and ends.
+    bool FontListRequested() const;
     QString HelpText() const;
 
 private:

@@ -8,10 +8,10 @@
 int main(int argc, char** argv)
 {
     // The platform is chosen before the application object is made: without a
-    // window (--headless), or for words only (--help, --version), no screen is
+    // window (--headless), or for words only (--help, --version, --list-fonts), no screen is
     // needed, and a machine without one must not stop the program.
     for (int index = 1; index < argc; ++index) {
-        for (const char* option : {"--headless", "--help", "-h", "--help-all", "--version", "-v"})
+        for (const char* option : {"--headless", "--help", "-h", "--help-all", "--version", "-v", "--list-fonts"})
             if (std::strcmp(argv[index], option) == 0)
                 qputenv("QT_QPA_PLATFORM", "offscreen");
     }
