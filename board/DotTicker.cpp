@@ -4,6 +4,8 @@
 
 #include <QEvent>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 TDotTicker::TDotTicker(QWidget* AOwner)
     : TCustomPanel(AOwner)
@@ -14,6 +16,9 @@ TDotTicker::TDotTicker(QWidget* AOwner)
     // Grows with a layout's width; the height is always 3 × rows.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     TDotTickerAccessible::Install();
+    // The conveniences change with the values they stand for.
+    connect(this, &TDotTicker::linesChanged, this, [this] { emit textChanged(text()); });
+    connect(this, &TDotTicker::intervalChanged, this, [this] { emit speedChanged(speed()); });
 }
 
 TDotTicker::~TDotTicker() = default;
@@ -74,10 +79,68 @@ void TDotTicker::setLitColor(const QColor& color) { TDotShow::setLitColor(color)
 void TDotTicker::setUnlitColor(const QColor& color) { TDotShow::setUnlitColor(color); }
 void TDotTicker::setGapColor(const QColor& color) { TDotShow::setGapColor(color); }
 void TDotTicker::setLines(const QStringList& lines) { TDotShow::setLines(lines); }
-void TDotTicker::setCurrentLine(int index) { TDotShow::setCurrentLine(index); }
-void TDotTicker::setInterval(int milliseconds) { TDotShow::setInterval(milliseconds); }
-void TDotTicker::setRows(int rows) { TDotShow::setRows(rows); }
+
+void TDotTicker::setCurrentLine(int index)
+{
+    TDotShow::setCurrentLine(index);
+    if (currentLine() != index)
+        qWarning("TDotTicker: currentLine %d is not a line of the %d lines; ignored", index, int(lines().size()));
+}
+
+void TDotTicker::setInterval(int milliseconds)
+{
+    TDotShow::setInterval(milliseconds);
+    if (interval() != milliseconds)
+        qWarning("TDotTicker: interval %d is below 1 millisecond; ignored", milliseconds);
+}
+
+void TDotTicker::setRows(int rows)
+{
+    TDotShow::setRows(rows);
+    if (this->rows() != rows)
+        qWarning("TDotTicker: rows %d is outside 1 to 10922; ignored", rows);
+}
+
 void TDotTicker::setLooping(bool looping) { TDotShow::setLooping(looping); }
+
+void TDotTicker::setRunning(bool running)
+{
+    if (running == this->running())
+        return;
+    if (running)
+        start();
+    else
+        stop();
+}
+
+QString TDotTicker::text() const { return lines().join(QLatin1Char('\n')); }
+
+void TDotTicker::setText(const QString& text)
+{
+    if (text == this->text())
+        return;
+    setLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+}
+
+qreal TDotTicker::speed() const { return 1000.0 / interval(); }
+
+void TDotTicker::setSpeed(qreal dotsPerSecond)
+{
+    // Faster than a column a millisecond is more than the interval can say.
+    if (!(dotsPerSecond > 0 && dotsPerSecond <= 1000)) {
+        qWarning("TDotTicker: speed %g is outside (0, 1000] dots per second; ignored", dotsPerSecond);
+        return;
+    }
+    const qint64 milliseconds = std::llround(1000.0 / dotsPerSecond);
+    TDotShow::setInterval(int(std::min<qint64>(milliseconds, std::numeric_limits<int>::max())));
+}
+
+void TDotTicker::setSpacing(int columns)
+{
+    TDotShow::setSpacing(columns);
+    if (spacing() != columns)
+        qWarning("TDotTicker: spacing %d is outside 0 to 1000 columns; ignored", columns);
+}
 
 void TDotTicker::start() { ShowStart(); }
 void TDotTicker::stop() { ShowStop(); }

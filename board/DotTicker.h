@@ -16,7 +16,7 @@
 /// face: `ShowStart()`, `SetShowFontH()`, `OnLineNext` … Every Qt setter goes
 /// through the classic setter, so both share one set of guards and repaint rules.
 /// Property setters ignore a value equal to the current one and values out of
-/// range; of them only the rows repaint the board.
+/// range (the Qt setters with a warning); of them only the rows repaint the board.
 ///
 /// Signals and handlers: at each event the assigned handler (`OnLineNext` …) runs
 /// first, then the signal is emitted with the same arguments. A handler that
@@ -44,28 +44,35 @@ class DOTTICKER_EXPORT TDotTicker : public TCustomPanel, public TDotShow
     Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
     /// Whether the show starts again after the last line; see looping().
     Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY loopingChanged)
-    /// Whether a show is running; see running().
-    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
-    // The classic names stay reachable by name; Designer shows only the Qt ones.
+    /// Whether a show is running: true starts it, false stops it; see running().
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    /// The lines as one text, a line per newline; see text().
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    /// Dot columns per second; see speed().
+    Q_PROPERTY(qreal speed READ speed WRITE setSpeed NOTIFY speedChanged)
+    /// Blank dot columns after each line; see spacing().
+    Q_PROPERTY(int spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
+    // The classic names stay reachable by name, with the Qt properties'
+    // change signals; Designer shows only the Qt ones.
 
     /// LightColor() by name, a TColor.
-    Q_PROPERTY(uint LightColor READ LightColor WRITE SetLightColor DESIGNABLE false)
+    Q_PROPERTY(uint LightColor READ LightColor WRITE SetLightColor NOTIFY litColorChanged DESIGNABLE false)
     /// DarkColor() by name, a TColor.
-    Q_PROPERTY(uint DarkColor READ DarkColor WRITE SetDarkColor DESIGNABLE false)
+    Q_PROPERTY(uint DarkColor READ DarkColor WRITE SetDarkColor NOTIFY unlitColorChanged DESIGNABLE false)
     /// BackColor() by name, a TColor.
-    Q_PROPERTY(uint BackColor READ BackColor WRITE SetBackColor DESIGNABLE false)
+    Q_PROPERTY(uint BackColor READ BackColor WRITE SetBackColor NOTIFY gapColorChanged DESIGNABLE false)
     /// ShowIndex() by name.
-    Q_PROPERTY(int ShowIndex READ ShowIndex WRITE SetShowIndex DESIGNABLE false)
+    Q_PROPERTY(int ShowIndex READ ShowIndex WRITE SetShowIndex NOTIFY currentLineChanged DESIGNABLE false)
     /// ShowCount() by name.
-    Q_PROPERTY(int ShowCount READ ShowCount DESIGNABLE false)
+    Q_PROPERTY(int ShowCount READ ShowCount NOTIFY linesChanged DESIGNABLE false)
     /// ShowActive() by name.
-    Q_PROPERTY(bool ShowActive READ ShowActive DESIGNABLE false)
+    Q_PROPERTY(bool ShowActive READ ShowActive NOTIFY runningChanged DESIGNABLE false)
     /// ShowInterval() by name.
-    Q_PROPERTY(uint ShowInterval READ ShowInterval WRITE SetShowInterval DESIGNABLE false)
+    Q_PROPERTY(uint ShowInterval READ ShowInterval WRITE SetShowInterval NOTIFY intervalChanged DESIGNABLE false)
     /// ShowFontH() by name.
-    Q_PROPERTY(int ShowFontH READ ShowFontH WRITE SetShowFontH DESIGNABLE false)
+    Q_PROPERTY(int ShowFontH READ ShowFontH WRITE SetShowFontH NOTIFY rowsChanged DESIGNABLE false)
     /// ShowLoop() by name.
-    Q_PROPERTY(bool ShowLoop READ ShowLoop WRITE SetShowLoop DESIGNABLE false)
+    Q_PROPERTY(bool ShowLoop READ ShowLoop WRITE SetShowLoop NOTIFY loopingChanged DESIGNABLE false)
 
 public:
     /// A board 300 pixels wide with 11 dot rows, idle, without lines.
@@ -76,6 +83,11 @@ public:
     QSize sizeHint() const override;
     /// One dot column wide, 3 × rows high.
     QSize minimumSizeHint() const override;
+
+    /// The lines joined with newlines.
+    QString text() const;
+    /// Dot columns per second: 1000 / interval().
+    qreal speed() const;
 
 public Q_SLOTS:
     /// Sets litColor: lit dots drawn later take it. Alpha is ignored.
@@ -94,6 +106,16 @@ public Q_SLOTS:
     void setRows(int rows);
     /// Sets looping.
     void setLooping(bool looping);
+    /// Starts (true) or stops (false) the show.
+    void setRunning(bool running);
+    /// Sets the lines to the lines of \a text (none for an empty text).
+    void setText(const QString& text);
+    /// Sets the interval to 1000 / \a dotsPerSecond, rounded; speeds outside
+    /// (0, 1000] are ignored with a warning.
+    void setSpeed(qreal dotsPerSecond);
+    /// Sets spacing, 0 to 1,000 blank dot columns after each line, from the
+    /// next line feed.
+    void setSpacing(int columns);
     /// Starts the show, or resumes it with the next column of the line on show.
     void start();
     /// Pauses the show; always emits runningReported(false).
@@ -129,6 +151,12 @@ Q_SIGNALS:
     void loopingChanged(bool looping);
     /// running changed: at a start, a stop, or the end of a run.
     void runningChanged(bool running);
+    /// text changed, with lines.
+    void textChanged(const QString& text);
+    /// speed changed, with interval.
+    void speedChanged(qreal dotsPerSecond);
+    /// spacing changed.
+    void spacingChanged(int columns);
 
 protected:
     /// Paints the board picture onto the control; rebuilds it first when the

@@ -5,17 +5,30 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
+#include <QtQml/qqmlinfo.h>
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+namespace {
+
+constexpr int MaxDotSize = 64;
+constexpr qreal MaxSpeed = 1000;  // one column a millisecond
+
+} // namespace
 
 DotTickerItem::DotTickerItem(QQuickItem* parent)
     : QQuickItem(parent)
     , TDotShow(this, 300)
 {
     setFlag(ItemHasContents);
-    m_font.Assign(QGuiApplication::font());
+    m_face = QGuiApplication::font();
+    m_font.Assign(m_face);
     m_font.SetColor(clBlack);
     setImplicitSize(300, 3 * FShowFontH);
+    // The conveniences change with the values they stand for.
+    connect(this, &DotTickerItem::linesChanged, this, &DotTickerItem::textChanged);
+    connect(this, &DotTickerItem::intervalChanged, this, &DotTickerItem::speedChanged);
     // A long interval waits for its tick's time instead of rendering frames.
     m_wake.setSingleShot(true);
     m_wake.setTimerType(Qt::PreciseTimer);
@@ -37,8 +50,42 @@ void DotTickerItem::setLitColor(const QColor& color) { TDotShow::setLitColor(col
 void DotTickerItem::setUnlitColor(const QColor& color) { TDotShow::setUnlitColor(color); }
 void DotTickerItem::setGapColor(const QColor& color) { TDotShow::setGapColor(color); }
 void DotTickerItem::setLines(const QStringList& lines) { TDotShow::setLines(lines); }
-void DotTickerItem::setCurrentLine(int index) { TDotShow::setCurrentLine(index); }
-void DotTickerItem::setInterval(int milliseconds) { TDotShow::setInterval(milliseconds); }
+
+QString DotTickerItem::text() const { return lines().join(QLatin1Char('\n')); }
+
+void DotTickerItem::setText(const QString& text)
+{
+    if (text == this->text())
+        return;
+    setLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+}
+
+void DotTickerItem::setCurrentLine(int index)
+{
+    TDotShow::setCurrentLine(index);
+    if (currentLine() != index)
+        qmlWarning(this) << "currentLine " << index << " is not a line of the " << lines().size()
+                         << " lines; ignored";
+}
+
+void DotTickerItem::setInterval(int milliseconds)
+{
+    TDotShow::setInterval(milliseconds);
+    if (interval() != milliseconds)
+        qmlWarning(this) << "interval " << milliseconds << " is below 1 millisecond; ignored";
+}
+
+qreal DotTickerItem::speed() const { return 1000.0 / interval(); }
+
+void DotTickerItem::setSpeed(qreal dotsPerSecond)
+{
+    if (!(dotsPerSecond > 0 && dotsPerSecond <= MaxSpeed)) {
+        qmlWarning(this) << "speed " << dotsPerSecond << " is outside (0, 1000] dots per second; ignored";
+        return;
+    }
+    const qint64 milliseconds = std::llround(1000.0 / dotsPerSecond);
+    TDotShow::setInterval(int(std::min<qint64>(milliseconds, std::numeric_limits<int>::max())));
+}
 
 void DotTickerItem::setRows(int rows)
 {
@@ -47,10 +94,60 @@ void DotTickerItem::setRows(int rows)
         TDotShow::setRows(rows);
     } catch (...) {
         ApplicationHandleException();
+        return;
     }
+    if (this->rows() != rows)
+        qmlWarning(this) << "rows " << rows << " is outside 1 to 10922; ignored";
+}
+
+void DotTickerItem::setSpacing(int columns)
+{
+    TDotShow::setSpacing(columns);
+    if (spacing() != columns)
+        qmlWarning(this) << "spacing " << columns << " is outside 0 to 1000 columns; ignored";
 }
 
 void DotTickerItem::setLooping(bool looping) { TDotShow::setLooping(looping); }
+
+void DotTickerItem::setRunning(bool running)
+{
+    if (running == this->running())
+        return;
+    if (running)
+        start();
+    else
+        stop();
+}
+
+int DotTickerItem::dotSize() const { return m_dotSize; }
+
+void DotTickerItem::setDotSize(int pixels)
+{
+    if (pixels == m_dotSize)
+        return;
+    if (pixels < 1 || pixels > MaxDotSize) {
+        qmlWarning(this) << "dotSize " << pixels << " is outside 1 to " << MaxDotSize << " pixels; ignored";
+        return;
+    }
+    m_dotSize = pixels;
+    setImplicitSize(300 * pixels, 3 * rows() * pixels);
+    FitWidth();
+    emit dotSizeChanged();
+}
+
+QFont DotTickerItem::font() const { return m_face; }
+
+void DotTickerItem::setFont(const QFont& font)
+{
+    if (font == m_face)
+        return;
+    m_face = font;
+    // The face is the font's; the cell height stays the rows'.
+    const int height = m_font.Height();
+    m_font.Assign(font);
+    m_font.SetHeight(height);
+    emit fontChanged();
+}
 
 QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
 {
@@ -64,15 +161,24 @@ QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
         texture->setTexture(window()->createTextureFromImage(FBoard->Image()));
         m_pictureChanged = false;
     }
-    texture->setRect(0, 0, FBoard->Width(), FBoard->Height());
+    // Whole pixels per picture pixel, centred vertically in a taller item.
+    const int shownHeight = FBoard->Height() * m_dotSize;
+    const int top = std::max(0, (int(height()) - shownHeight) / 2);
+    texture->setRect(0, top, FBoard->Width() * m_dotSize, shownHeight);
     return texture;
 }
 
 void DotTickerItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() == oldGeometry.width())
-        return;
+    if (newGeometry.width() != oldGeometry.width())
+        FitWidth();
+    else if (newGeometry.height() != oldGeometry.height())
+        update();  // the picture stays centred
+}
+
+void DotTickerItem::FitWidth()
+{
     // Called from QML, where an exception would end the program: a picture
     // that cannot be made is reported, and the item keeps the one it has.
     try {
@@ -141,13 +247,13 @@ void DotTickerItem::RequestFrame()
 }
 
 // The picture is a whole number of dot columns wide, at least one.
-int DotTickerItem::BoardWidth() const { return 3 * std::max(1, int(width()) / 3); }
+int DotTickerItem::BoardWidth() const { return 3 * std::max(1, int(width()) / (3 * m_dotSize)); }
 
 TFont& DotTickerItem::LineFont() { return m_font; }
 
 int DotTickerItem::FitRows(int Rows)
 {
-    setImplicitHeight(3 * Rows);
+    setImplicitHeight(3 * Rows * m_dotSize);
     return 3 * Rows;
 }
 

@@ -3,6 +3,7 @@
 #include "DotShow.h"
 #include "DotTickerQuickExport.h"
 
+#include <QFont>
 #include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -13,8 +14,12 @@
 /// The same show as the widget TDotTicker, with the same properties, signals
 /// and operations; it needs Qt GUI and Qt Quick only. The board picture is as
 /// wide as the item (whole dot columns, at least one) and 3 × rows high; it is
-/// drawn at one pixel per picture pixel, and a scaled item keeps its dots
-/// crisp. Lines are drawn in the application's font.
+/// drawn at dotSize pixels per picture pixel, centred vertically in a taller
+/// item, and a scaled item keeps its dots crisp. Lines are drawn in the
+/// application's font unless `font` is set.
+///
+/// Change signals carry no parameters, as Qt Quick's own do: a handler reads
+/// the property. A value out of range is ignored with a QML warning.
 ///
 /// Unlike the widget, the item moves on its window's frames: at each frame it
 /// brings the show to the position that the time since the start (or the
@@ -34,16 +39,28 @@ class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
     Q_PROPERTY(QColor gapColor READ gapColor WRITE setGapColor NOTIFY gapColorChanged)
     /// The lines to show.
     Q_PROPERTY(QStringList lines READ lines WRITE setLines NOTIFY linesChanged)
+    /// The lines as one text, a line per newline: a single line to show.
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     /// Index of the line loaded last, -1 for none.
     Q_PROPERTY(int currentLine READ currentLine WRITE setCurrentLine NOTIFY currentLineChanged)
     /// Milliseconds per dot column, at least 1; default 100.
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    /// Dot columns per second, the interval seen the other way; default 10.
+    Q_PROPERTY(qreal speed READ speed WRITE setSpeed NOTIFY speedChanged)
     /// Number of dot rows, 1 to 10,922; default 11.
     Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
+    /// Blank dot columns after each line, 0 to 1,000; default 0.
+    Q_PROPERTY(int spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     /// Whether the show starts again after the last line; default true.
     Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY loopingChanged)
-    /// Whether a show is running.
-    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    /// Whether a show is running: true starts it, false stops it.
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    /// Screen pixels per picture pixel, 1 to 64; default 1. A dot cell is
+    /// 3 × dotSize pixels square.
+    Q_PROPERTY(int dotSize READ dotSize WRITE setDotSize NOTIFY dotSizeChanged)
+    /// The face lines are drawn in, from the next line; the rows give its
+    /// height. Default: the application's font.
+    Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
 
 public:
     /// An item 300 pixels wide with 11 dot rows, idle, without lines.
@@ -59,6 +76,15 @@ public:
     /// Repaints the board with unlit dots at once.
     Q_INVOKABLE void clear();
 
+    /// The lines joined with newlines.
+    QString text() const;
+    /// 1000 / interval.
+    qreal speed() const;
+    /// Screen pixels per picture pixel.
+    int dotSize() const;
+    /// The face lines are drawn in.
+    QFont font() const;
+
 public Q_SLOTS:
     /// Sets litColor.
     void setLitColor(const QColor& color);
@@ -68,40 +94,64 @@ public Q_SLOTS:
     void setGapColor(const QColor& color);
     /// Sets lines; the next line feed loads the first line.
     void setLines(const QStringList& lines);
-    /// Sets currentLine.
+    /// Sets the lines to the lines of \a text (none for an empty text).
+    void setText(const QString& text);
+    /// Sets currentLine, 0 to lines − 1.
     void setCurrentLine(int index);
     /// Sets interval; values below 1 are ignored.
     void setInterval(int milliseconds);
+    /// Sets the interval to 1000 / \a dotsPerSecond, rounded; speeds outside
+    /// (0, 1000] are ignored.
+    void setSpeed(qreal dotsPerSecond);
     /// Sets rows; repaints the board unlit at once.
     void setRows(int rows);
+    /// Sets spacing.
+    void setSpacing(int columns);
     /// Sets looping.
     void setLooping(bool looping);
+    /// Starts (true) or stops (false) the show.
+    void setRunning(bool running);
+    /// Sets dotSize; the picture keeps the show and takes the item's width.
+    void setDotSize(int pixels);
+    /// Sets font.
+    void setFont(const QFont& font);
 
 Q_SIGNALS:
     /// A line feed loaded line \a index.
     void lineStarted(int index);
     /// The line feed went past the last line and wraps to the first.
     void linesWrapped();
-    /// The show was started (true) or stopped (false).
+    /// The show was started (true) or stopped (false), also a stop of a
+    /// stopped show.
     void runningReported(bool running);
     /// litColor changed.
-    void litColorChanged(const QColor& color);
+    void litColorChanged();
     /// unlitColor changed.
-    void unlitColorChanged(const QColor& color);
+    void unlitColorChanged();
     /// gapColor changed.
-    void gapColorChanged(const QColor& color);
+    void gapColorChanged();
     /// lines changed.
     void linesChanged();
+    /// text changed.
+    void textChanged();
     /// currentLine changed.
-    void currentLineChanged(int index);
+    void currentLineChanged();
     /// interval changed.
-    void intervalChanged(int milliseconds);
+    void intervalChanged();
+    /// speed changed.
+    void speedChanged();
     /// rows changed.
-    void rowsChanged(int rows);
+    void rowsChanged();
+    /// spacing changed.
+    void spacingChanged();
     /// looping changed.
-    void loopingChanged(bool looping);
+    void loopingChanged();
     /// running changed.
-    void runningChanged(bool running);
+    void runningChanged();
+    /// dotSize changed.
+    void dotSizeChanged();
+    /// font changed.
+    void fontChanged();
 
 protected:
     /// Hands the board picture to the scene graph as a texture, filtered nearest.
@@ -118,10 +168,13 @@ private:
     void Present() override;
     void ScheduleTicks(bool Running) override;
 
+    void FitWidth();
     void Advance();
     void RequestFrame();
 
     TFont m_font;
+    QFont m_face;
+    int m_dotSize = 1;
     bool m_pictureChanged = true;
     // The show was at m_anchorPosition at m_anchorTime (clock milliseconds).
     qint64 m_anchorTime = 0;

@@ -10,6 +10,9 @@ namespace {
 
 // The widest glyph picture: longer lines are drawn a window at a time.
 constexpr int GlyphWindowWidth = 4096;
+// The most blank columns after a line: an empty line and its spacing stay
+// within one glyph window, which holds the column the empty line keeps.
+constexpr int MaxSpacing = 1000;
 
 QColor ToQColor(TColor color)
 {
@@ -28,7 +31,7 @@ bool IsSystemColor(TColor color)
 
 // The view's Qt property that stands for each TShowProperty.
 constexpr const char* PropertyNames[] = {"litColor", "unlitColor", "gapColor", "lines", "currentLine",
-                                         "interval", "rows", "looping", "running"};
+                                         "interval", "rows", "looping", "running", "spacing"};
 
 // Division that rounds toward minus infinity.
 qint64 FloorDivide(qint64 numerator, qint64 denominator)
@@ -284,10 +287,13 @@ void TDotShow::NextLine()
     TCanvas& glyph = FGlyph->Canvas();
     PrepareGlyphFont(glyph);
     FLine.SetText(glyph, line);
-    FColumnCount = std::max(1, FLine.Width());
+    const int lineColumns = std::max(1, FLine.Width());
+    FColumnCount = lineColumns + FSpacing;
     FGlyph->SetWidth(std::min(FColumnCount, GlyphWindowWidth));
     FGlyph->SetHeight(FShowFontH);
     FLine.Draw(glyph, 0);
+    // The spacing after the line is blank, whatever the glyph picture held.
+    glyph.FillRect(QRect(lineColumns, 0, std::max(0, FGlyph->Width() - lineColumns), FShowFontH));
     FColumn = -1;
 }
 
@@ -451,7 +457,7 @@ void TDotShow::MeasureLines()
     PrepareGlyphFont(glyph);
     const QStringList lines = this->lines();
     const QString font = glyph.Font().ToQFont().key();
-    if (!FLineStarts.empty() && lines == FMeasuredLines && font == FMeasuredFont)
+    if (!FLineStarts.empty() && lines == FMeasuredLines && font == FMeasuredFont && FSpacing == FMeasuredSpacing)
         return;
     FLineWidths.clear();
     FLineStarts.assign(1, 0);
@@ -459,10 +465,11 @@ void TDotShow::MeasureLines()
     for (const QString& line : lines) {
         layout.SetText(glyph, line);
         FLineWidths.push_back(layout.Width());
-        FLineStarts.push_back(FLineStarts.back() + std::max(1, layout.Width()));
+        FLineStarts.push_back(FLineStarts.back() + std::max(1, layout.Width()) + FSpacing);
     }
     FMeasuredLines = lines;
     FMeasuredFont = font;
+    FMeasuredSpacing = FSpacing;
 }
 
 TDotShow::TColumnPlace TDotShow::PlaceOf(qint64 Tick) const
@@ -504,10 +511,11 @@ void TDotShow::DrawLineWindow(TLineLayout& Layout, const TColumnPlace& Place, in
     if (Place.Line < 0)
         return;  // the run-out is blank
     PrepareGlyphFont(glyph);
-    if (FLineWidths[Place.Line] == 0) {
+    if (FLineWidths[Place.Line] == 0 && Left == 0) {
         if (const int previous = Predecessor(Place); previous >= 0) {
             Layout.SetText(glyph, FShowStrings->Strings(previous));
             Layout.Draw(glyph, 0);
+            glyph.FillRect(QRect(1, 0, Width - 1, FShowFontH));  // its first column only
         }
     }
     Layout.SetText(glyph, FShowStrings->Strings(Place.Line));
@@ -552,7 +560,7 @@ void TDotShow::LandAt(qint64 Ticks)
     }
     // The glyph picture holds the window of the line that the ticks would
     // have drawn: windows start at whole multiples of its width.
-    FColumnCount = std::max(1, FLineWidths[place.Line]);
+    FColumnCount = std::max(1, FLineWidths[place.Line]) + FSpacing;
     FGlyphLeft = FColumn / GlyphWindowWidth * GlyphWindowWidth;
     DrawLineWindow(FLine, place, FGlyphLeft, std::min(FColumnCount, GlyphWindowWidth));
     FEnding = false;
@@ -694,3 +702,12 @@ void TDotShow::setRows(int rows) { SetShowFontH(rows); }
 bool TDotShow::looping() const { return ShowLoop(); }
 void TDotShow::setLooping(bool looping) { SetShowLoop(looping); }
 bool TDotShow::running() const { return ShowActive(); }
+int TDotShow::spacing() const { return FSpacing; }
+
+void TDotShow::setSpacing(int columns)
+{
+    if (columns == FSpacing || columns < 0 || columns > MaxSpacing)
+        return;
+    FSpacing = columns;
+    PropertyChanged(TShowProperty::Spacing);
+}

@@ -24,7 +24,7 @@ using TShowActiveEvent = std::function<void(TObject* Sender, bool Active)>;
 
 /// The properties of a show whose changes a view hears of, each through the
 /// NOTIFY signal of the view's Qt property of the same name.
-enum class TShowProperty { LitColor, UnlitColor, GapColor, Lines, CurrentLine, Interval, Rows, Looping, Running };
+enum class TShowProperty { LitColor, UnlitColor, GapColor, Lines, CurrentLine, Interval, Rows, Looping, Running, Spacing };
 
 /// A wall clock: milliseconds since 1970-01-01T00:00:00Z.
 using TShowClock = std::function<qint64()>;
@@ -183,6 +183,11 @@ public:
     void setLooping(bool looping);
     /// ShowActive.
     bool running() const;
+    /// Blank dot columns after each line, 0 to 1,000; default 0. Applies from
+    /// the next line feed; a seek counts them.
+    int spacing() const;
+    /// Sets spacing; values out of range are ignored.
+    void setSpacing(int columns);
     /// @}
 
 protected:
@@ -258,6 +263,8 @@ protected:
     uint32_t FShowInterval = 100;
     /// Behind ShowLoop.
     bool FShowLoop = true;
+    /// Behind spacing.
+    int32_t FSpacing = 0;
 
 private:
     friend class TDotTickerProbe;  // lets tests read the line state
@@ -300,4 +307,5 @@ private:
     std::vector<int> FLineWidths;
     QStringList FMeasuredLines;
     QString FMeasuredFont;
+    int FMeasuredSpacing = 0;
 };

@@ -228,14 +228,96 @@ TEST(QtProperties, NotifyChangesMadeThroughTheClassicNames)
     EXPECT_EQ(board.lines(), QStringList{"in place"});
 }
 
-TEST(QtProperties, RunningIsReadOnly)
+TEST(QtProperties, RunningStartsAndStopsTheShow)
 {
     TDotTicker board;
     board.setLines({"a"});
-    EXPECT_FALSE(board.setProperty("running", true));
-    EXPECT_FALSE(board.running());
-    EXPECT_TRUE(QMetaObject::invokeMethod(&board, "start"));
-    EXPECT_TRUE(board.property("running").toBool());
+    QSignalSpy reported(&board, &TDotTicker::runningReported);
+    EXPECT_TRUE(board.setProperty("running", true));
+    EXPECT_TRUE(board.ShowActive());
+    EXPECT_TRUE(board.setProperty("running", false));
+    EXPECT_FALSE(board.ShowActive());
+    EXPECT_TRUE(board.setProperty("running", false));  // already stopped: nothing to report
+    EXPECT_EQ(reported.count(), 2);
+}
+
+// text stands for the lines, speed for the interval, each with its signal.
+TEST(QtProperties, TextAndSpeedStandForLinesAndInterval)
+{
+    TDotTicker board;
+    QSignalSpy text(&board, &TDotTicker::textChanged);
+    QSignalSpy speed(&board, &TDotTicker::speedChanged);
+    board.setText(QStringLiteral("Mind the gap"));
+    EXPECT_EQ(board.lines(), QStringList{"Mind the gap"});
+    board.setLines({"a", "b"});
+    EXPECT_EQ(board.text(), QStringLiteral("a\nb"));
+    board.setText(QString());
+    EXPECT_EQ(board.lines(), QStringList());
+    ASSERT_EQ(text.count(), 3);
+    EXPECT_EQ(text.at(1).at(0).toString(), QStringLiteral("a\nb"));
+
+    board.setSpeed(25);
+    EXPECT_EQ(board.interval(), 40);
+    board.setInterval(50);
+    EXPECT_DOUBLE_EQ(board.speed(), 20.0);
+    ASSERT_EQ(speed.count(), 2);
+    EXPECT_DOUBLE_EQ(speed.at(1).at(0).toDouble(), 20.0);
+}
+
+// The classic properties tell of their changes through the Qt properties'
+// signals, so a binding to them hears of every change.
+TEST(QtProperties, ClassicPropertiesNotifyTheirChanges)
+{
+    TDotTicker board;
+    board.setLines({"a", "b"});
+    const QMetaObject* meta = board.metaObject();
+    struct Case { const char* name; QVariant value; };
+    const Case cases[] = {{"LightColor", uint(clRed)}, {"DarkColor", uint(clNavy)}, {"BackColor", uint(clGray)},
+                          {"ShowIndex", 1}, {"ShowInterval", 7u}, {"ShowFontH", 13}, {"ShowLoop", false}};
+    for (const Case& change : cases) {
+        SCOPED_TRACE(change.name);
+        const QMetaProperty property = meta->property(meta->indexOfProperty(change.name));
+        ASSERT_TRUE(property.hasNotifySignal());
+        QSignalSpy notified(&board, property.notifySignal());
+        EXPECT_TRUE(property.write(&board, change.value));
+        EXPECT_EQ(notified.count(), 1);
+    }
+    for (const char* name : {"ShowActive", "ShowCount"}) {
+        SCOPED_TRACE(name);
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+        QSignalSpy notified(&board, property.notifySignal());
+        if (QByteArray(name) == "ShowActive")
+            board.start();
+        else
+            board.setLines({"c"});
+        EXPECT_EQ(notified.count(), 1);
+    }
+}
+
+// A Qt setter given a value out of range warns and ignores it.
+TEST(QtProperties, AValueOutOfRangeIsReportedAndIgnored)
+{
+    TDotTicker board;
+    board.setLines({"a", "b"});
+    struct Case { const char* property; QVariant value; };
+    const Case cases[] = {{"interval", 0}, {"rows", 0}, {"rows", 10923}, {"spacing", -1}, {"spacing", 1001},
+                          {"speed", 0.0}, {"speed", 1500.0}, {"currentLine", 2}};
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(std::string(bad.property) + " " + bad.value.toString().toStdString());
+        const QVariant before = board.property(bad.property);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type == QtWarningMsg)
+                    warnings << message;
+            });
+        board.setProperty(bad.property, bad.value);
+        qInstallMessageHandler(previous);
+        EXPECT_EQ(board.property(bad.property), before);
+        ASSERT_EQ(warnings.size(), 1);
+        EXPECT_TRUE(warnings.first().contains(QLatin1String(bad.property))) << warnings.first().toStdString();
+    }
 }
 
 TEST(QtProperties, ClassicNamesStayReachableButNotInDesigner)

@@ -41,6 +41,7 @@ struct TShowCase
     int Width;
     int Rows;
     bool Loop;
+    int Spacing = 0;
 };
 
 void StartShow(TOffscreenShow& show, const TShowCase& Case)
@@ -48,6 +49,7 @@ void StartShow(TOffscreenShow& show, const TShowCase& Case)
     show.setWidth(Case.Width);
     show.setRows(Case.Rows);
     show.setLooping(Case.Loop);
+    show.setSpacing(Case.Spacing);
     show.setLines(Case.Lines);
     show.start();
 }
@@ -92,10 +94,14 @@ TEST(Seek, LandsWhereTheTicksWouldHaveBrought)
         ? qEnvironmentVariable("DOTTICKER_SEEK_SEED").toUInt() : 20261214u;
     std::mt19937 random(seed);
     for (int round = 0; round < 24; ++round) {
-        const TShowCase showCase{RandomLines(random), std::uniform_int_distribution(1, 130)(random),
-                                 std::uniform_int_distribution(1, 16)(random), bool(random() % 2)};
+        TShowCase showCase{RandomLines(random), std::uniform_int_distribution(1, 130)(random),
+                           std::uniform_int_distribution(1, 16)(random), bool(random() % 2)};
+        // Half the shows put blank columns between their lines, up to the most allowed.
+        static constexpr int spacings[] = {0, 0, 0, 1, 7, 1000};
+        showCase.Spacing = spacings[random() % std::size(spacings)];
         SCOPED_TRACE(("seed " + std::to_string(seed) + " round " + std::to_string(round) + " width "
                       + std::to_string(showCase.Width) + " rows " + std::to_string(showCase.Rows)
+                      + " spacing " + std::to_string(showCase.Spacing)
                       + (showCase.Loop ? " looping " : " one pass ") + showCase.Lines.join('|').left(80).toStdString()));
 
         const std::vector<qint64> starts = LineStarts(showCase);

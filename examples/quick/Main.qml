@@ -1,11 +1,10 @@
-import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import DotTicker
 
 ApplicationWindow {
-    width: 600
-    height: 160
+    width: 720
+    height: 180
     visible: true
     title: qsTr("DotTicker in Qt Quick")
 
@@ -17,9 +16,10 @@ ApplicationWindow {
             id: ticker
             objectName: "ticker"
             Layout.fillWidth: true
-            Layout.preferredHeight: implicitHeight
+            Layout.fillHeight: true         // the board stays centred in the height it gets
             rows: 16
-            interval: 30
+            speed: 33                       // dot columns a second
+            spacing: 12                     // blank columns between the lines
             litColor: "orange"
             unlitColor: "#402c00"
             lines: [qsTr("Welcome aboard"), qsTr("Next stop: Central Station"), "電光掲示板"]
@@ -32,10 +32,16 @@ ApplicationWindow {
             Button { objectName: "stop"; text: qsTr("Stop"); onClicked: ticker.stop() }
             Button { objectName: "end"; text: qsTr("End"); onClicked: ticker.end() }
             Button { objectName: "clear"; text: qsTr("Clear"); onClicked: ticker.clear() }
+            Switch {
+                objectName: "running"
+                text: qsTr("Running")
+                checked: ticker.running
+                onToggled: ticker.running = checked
+            }
             Slider {
                 objectName: "speed"
-                from: 1; to: 200; value: ticker.interval
-                onMoved: ticker.interval = value
+                from: 5; to: 100; value: ticker.speed
+                onMoved: ticker.speed = value
             }
         }
 

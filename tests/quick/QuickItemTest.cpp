@@ -3,7 +3,9 @@
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -27,11 +29,41 @@ void Click(QObject* button)
     QMetaObject::invokeMethod(button, "clicked");
 }
 
+// Every warning Qt reports while it lives, QML's included.
+class TWarningCatcher
+{
+public:
+    TWarningCatcher()
+    {
+        s_warnings.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg)
+                s_warnings << message;
+        });
+    }
+    ~TWarningCatcher() { qInstallMessageHandler(m_previous); }
+    QStringList Warnings() const { return s_warnings; }
+
+private:
+    static inline QStringList s_warnings;
+    QtMessageHandler m_previous;
+};
+
+std::unique_ptr<QObject> Create(QQmlEngine& engine, const QByteArray& qml)
+{
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("file:test.qml")));
+    std::unique_ptr<QObject> made(component.create());
+    EXPECT_NE(made, nullptr) << component.errorString().toStdString();
+    return made;
+}
+
 } // namespace
 
-TEST(QuickExample, RunsAShowWithItsButtons)
+TEST(QuickExample, RunsAShowWithItsButtonsAndNoWarning)
 {
     EXPECT_FALSE(QCoreApplication::instance()->inherits("QApplication"));
+    const TWarningCatcher catcher;
     QQmlApplicationEngine engine;
     engine.load(QUrl::fromLocalFile(QStringLiteral(EXAMPLE_QML)));
     ASSERT_EQ(engine.rootObjects().size(), 1);
@@ -52,16 +84,30 @@ TEST(QuickExample, RunsAShowWithItsButtons)
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Line 1 of 3"));
     EXPECT_GT(LitDots(*ticker), 0);
 
-    // What the window shows is the board picture.
+    // What the window shows is the board picture, centred in the item's height.
     const QImage shown = window->grabWindow();
     const QImage picture = ticker->BoardPicture().Image();
-    const QPoint at = ticker->mapToScene(QPointF(0, 0)).toPoint();
+    const QPoint at = ticker->mapToScene(QPointF(0, (int(ticker->height()) - picture.height()) / 2)).toPoint();
+    EXPECT_GT(ticker->height(), picture.height());
     EXPECT_EQ(shown.copy(QRect(at, picture.size())).convertToFormat(QImage::Format_RGB32), picture);
 
     Click(window->findChild<QObject*>(QStringLiteral("stop")));
     EXPECT_FALSE(ticker->running());
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Stopped"));
     Click(window->findChild<QObject*>(QStringLiteral("clear")));
     EXPECT_EQ(LitDots(*ticker), 0);
+
+    // The switch follows the show and runs it.
+    QObject* running = window->findChild<QObject*>(QStringLiteral("running"));
+    ASSERT_NE(running, nullptr);
+    EXPECT_FALSE(running->property("checked").toBool());
+    QMetaObject::invokeMethod(running, "toggle");
+    QMetaObject::invokeMethod(running, "toggled");
+    EXPECT_TRUE(ticker->running());
+    ticker->stop();
+    EXPECT_FALSE(running->property("checked").toBool());
+
+    EXPECT_EQ(catcher.Warnings(), QStringList());
 }
 
 TEST(QuickItem, AScaledItemKeepsItsDotsCrisp)
@@ -107,7 +153,6 @@ TEST(QuickItem, SignalsAndPropertiesComeFromTheSameShow)
     EXPECT_TRUE(item.setProperty("rows", 5));
     EXPECT_EQ(item.implicitHeight(), 15);
     EXPECT_EQ(item.BoardPicture().Height(), 15);
-    EXPECT_FALSE(item.setProperty("running", true));
     EXPECT_TRUE(QMetaObject::invokeMethod(&item, "start"));
     item.tick();
     EXPECT_EQ(started, 0);
@@ -220,4 +265,177 @@ TEST(QuickItem, APictureTooLargeToAllocateIsReportedAndTheLastOneKept)
         item->tick();
     EXPECT_EQ(item->BoardPicture().Width(), 60);
     EXPECT_GT(LitDots(*item), 0);
+}
+
+// The conveniences Qt Quick users reach for: a writable running, a single
+// line as text, the speed in dots per second, spacing between lines, a font.
+TEST(QuickItem, ConveniencesWorkFromQml)
+{
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> root = Create(engine, R"(
+        import QtQuick
+        import DotTicker
+        Item {
+            property bool on: false
+            property var changes: []
+            DotTicker {
+                objectName: "ticker"; width: 90; rows: 8
+                running: on
+                text: "Mind the gap"
+                speed: 25
+                onRunningChanged: changes.push("running " + running)
+                onTextChanged: changes.push("text " + text)
+                onSpeedChanged: changes.push("speed " + speed)
+                onSpacingChanged: changes.push("spacing " + spacing)
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    auto* ticker = root->findChild<DotTickerItem*>(QStringLiteral("ticker"));
+    EXPECT_EQ(ticker->lines(), QStringList{QStringLiteral("Mind the gap")});
+    EXPECT_EQ(ticker->interval(), 40);
+    EXPECT_FALSE(ticker->running());
+
+    root->setProperty("on", true);
+    EXPECT_TRUE(ticker->running());
+    root->setProperty("on", false);
+    EXPECT_FALSE(ticker->running());
+
+    ticker->setLines({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(ticker->property("text").toString(), QStringLiteral("a\nb"));
+    ticker->setInterval(50);
+    EXPECT_DOUBLE_EQ(ticker->property("speed").toDouble(), 20.0);
+    ticker->setSpacing(4);
+    EXPECT_EQ(root->property("changes").toStringList(),
+              (QStringList{QStringLiteral("running true"), QStringLiteral("running false"),
+                           QStringLiteral("text a\nb"), QStringLiteral("speed 20"), QStringLiteral("spacing 4")}));
+}
+
+// The spacing puts blank dot columns after every line: the next line starts
+// that many ticks later, and nothing is lit in between.
+TEST(QuickItem, SpacingPutsBlankColumnsBetweenLines)
+{
+    const auto lineStarts = [](int spacing) {
+        DotTickerItem item;
+        item.setWidth(30);
+        item.setSpacing(spacing);
+        item.setLines({QStringLiteral("I"), QStringLiteral("I")});
+        std::vector<qint64> starts;
+        int litAfterFirst = 0;
+        QObject::connect(&item, &DotTickerItem::lineStarted, [&](int) { starts.push_back(item.TDotShow::position()); });
+        item.start();
+        while (starts.size() < 3) {
+            item.tick();
+            // The right-most column is the one just drawn.
+            if (starts.size() == 1 && item.TDotShow::position() > starts[0] + 3) {
+                const TBitmap& picture = item.BoardPicture();
+                for (int y = 1; y < picture.Height(); y += 3)
+                    litAfterFirst += picture.Canvas().Pixel(picture.Width() - 2, y) == item.LightColor();
+            }
+        }
+        return std::pair(starts[1] - starts[0], litAfterFirst);
+    };
+    const auto [plain, plainLit] = lineStarts(0);
+    const auto [spaced, spacedLit] = lineStarts(7);
+    EXPECT_EQ(spaced, plain + 7);
+    EXPECT_EQ(spacedLit, plainLit);
+}
+
+// A dot size draws each picture pixel as a square of that many pixels, nearest
+// filtered, the board centred vertically in a taller item.
+TEST(QuickItem, ADotSizeGrowsTheBoardCrispAndCentred)
+{
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> root = Create(engine, R"(
+        import QtQuick
+        import DotTicker
+        Window {
+            width: 120; height: 120; visible: true; color: "white"
+            DotTicker {
+                objectName: "ticker"; width: 90; height: 100; rows: 4; dotSize: 3
+                lines: ["I"]; litColor: "red"
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    auto* ticker = window->findChild<DotTickerItem*>(QStringLiteral("ticker"));
+    EXPECT_EQ(ticker->BoardPicture().Width(), 30);
+    EXPECT_EQ(ticker->implicitHeight(), 36);
+    ticker->start();
+    for (int tick = 0; tick < 6; ++tick)
+        ticker->tick();
+    const QImage picture = ticker->BoardPicture().Image();
+    const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const int top = (100 - 36) / 2;
+    EXPECT_EQ(shown.pixel(0, top - 1), qRgb(255, 255, 255));
+    EXPECT_EQ(shown.pixel(0, top + 36), qRgb(255, 255, 255));
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx)
+                    ASSERT_EQ(shown.pixel(3 * x + dx, top + 3 * y + dy), picture.pixel(x, y))
+                        << "picture pixel " << x << "," << y;
+
+    // A larger dot keeps the show and narrows the picture to the item's width.
+    const int line = ticker->currentLine();
+    ticker->setDotSize(5);
+    EXPECT_EQ(ticker->BoardPicture().Width(), 18);
+    EXPECT_EQ(ticker->currentLine(), line);
+}
+
+// A value out of range is reported with a QML warning that names the
+// property, and ignored.
+TEST(QuickItem, AValueOutOfRangeIsReportedAndIgnored)
+{
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> root =
+        Create(engine, "import DotTicker\nDotTicker { lines: ['a', 'b']; interval: 40; rows: 8 }");
+    ASSERT_NE(root, nullptr);
+    struct Case { const char* property; QVariant value; };
+    const Case cases[] = {
+        {"interval", 0}, {"rows", 0}, {"rows", 10923}, {"spacing", -1}, {"spacing", 1001}, {"speed", 0.0},
+        {"speed", -5.0}, {"speed", 5000.0}, {"dotSize", 0}, {"dotSize", 65}, {"currentLine", 2},
+        {"currentLine", -2},
+    };
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(std::string(bad.property) + " " + bad.value.toString().toStdString());
+        const QVariant before = root->property(bad.property);
+        const TWarningCatcher catcher;
+        root->setProperty(bad.property, bad.value);
+        EXPECT_EQ(root->property(bad.property), before);
+        ASSERT_EQ(catcher.Warnings().size(), 1);
+        EXPECT_TRUE(catcher.Warnings().first().contains(QLatin1String(bad.property)))
+            << catcher.Warnings().first().toStdString();
+    }
+}
+
+// A font given to the item draws the next line in its face, at the rows'
+// height.
+TEST(QuickItem, AFontGivesTheLinesItsFace)
+{
+    const auto pictureIn = [](const QFont* font) {
+        DotTickerItem item;
+        item.setWidth(150);
+        item.setRows(16);
+        if (font)
+            item.setFont(*font);
+        item.setLines({QStringLiteral("Mind the gap")});
+        item.start();
+        for (int tick = 0; tick < 50; ++tick)
+            item.tick();
+        return item.BoardPicture().Image();
+    };
+    QFont bold = QGuiApplication::font();
+    bold.setBold(true);
+    bold.setPixelSize(40);  // the rows decide the height, not the font
+    QFont boldSmall = bold;
+    boldSmall.setPixelSize(9);
+    EXPECT_NE(pictureIn(&bold), pictureIn(nullptr));
+    EXPECT_EQ(pictureIn(&bold), pictureIn(&boldSmall));
+
+    DotTickerItem item;
+    QSignalSpy changed(&item, &DotTickerItem::fontChanged);
+    item.setFont(bold);
+    item.setFont(bold);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(item.font(), bold);
 }
