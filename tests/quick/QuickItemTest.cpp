@@ -3,8 +3,10 @@
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -438,4 +440,29 @@ TEST(QuickItem, AFontGivesTheLinesItsFace)
     item.setFont(bold);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(item.font(), bold);
+}
+
+// Every QML snippet of the README is a whole file that loads, without a
+// warning, into a window with a board.
+TEST(Readme, EveryQmlSnippetLoadsWithoutAWarning)
+{
+    QFile readme(QStringLiteral(README_MD));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    static const QRegularExpression snippet(QStringLiteral("```qml\n(.*?)```"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    int count = 0;
+    for (const QRegularExpressionMatch& match : snippet.globalMatch(text)) {
+        SCOPED_TRACE("snippet " + std::to_string(++count));
+        const TWarningCatcher catcher;
+        QQmlEngine engine;
+        const std::unique_ptr<QObject> root = Create(engine, match.captured(1).toUtf8());
+        ASSERT_NE(root, nullptr);
+        ASSERT_NE(qobject_cast<QQuickWindow*>(root.get()), nullptr);
+        auto* ticker = root->findChild<DotTickerItem*>();
+        ASSERT_NE(ticker, nullptr);
+        EXPECT_FALSE(ticker->lines().isEmpty());
+        EXPECT_EQ(catcher.Warnings(), QStringList());
+    }
+    EXPECT_GE(count, 2);
 }
