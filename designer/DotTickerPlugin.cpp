@@ -1,6 +1,6 @@
 #include "DotTickerPlugin.h"
 
-#include <DotTicker/DotTicker.h>
+#include "DesignerDotTicker.h"
 
 #include <QIcon>
 
@@ -48,7 +48,7 @@ bool TDotTickerPlugin::isContainer() const
 
 QWidget* TDotTickerPlugin::createWidget(QWidget* parent)
 {
-    return new TDotTicker(parent);
+    return new TDesignerDotTicker(parent);
 }
 
 bool TDotTickerPlugin::isInitialized() const
@@ -61,7 +61,8 @@ void TDotTickerPlugin::initialize(QDesignerFormEditorInterface*)
     FInitialized = true;
 }
 
-// A board dropped onto a form: 62 dots wide, as high as its 11 default rows.
+// A board dropped onto a form: its size hint, 100 dots wide and as high as its
+// 11 default rows. Nothing else is set, so a form holds no text of the plugin.
 QString TDotTickerPlugin::domXml() const
 {
     return QStringLiteral(R"(<ui language="c++" displayname="Dot Ticker">
@@ -70,12 +71,9 @@ QString TDotTickerPlugin::domXml() const
    <rect>
     <x>0</x>
     <y>0</y>
-    <width>186</width>
+    <width>300</width>
     <height>33</height>
    </rect>
-  </property>
-  <property name="toolTip">
-   <string>LED dot-matrix sign</string>
   </property>
  </widget>
 </ui>

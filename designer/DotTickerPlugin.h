@@ -3,7 +3,7 @@
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 // Puts TDotTicker into Qt Designer's widget box under "Display Widgets": a new
-// board is 62 dots wide and 11 rows high, and every Qt property of the board is
+// board is 100 dots wide and 11 rows high, and every Qt property of the board is
 // edited in Designer's property editor (the colours with its colour editor,
 // the lines with its string list editor).
 class TDotTickerPlugin : public QObject, public QDesignerCustomWidgetInterface

@@ -16,6 +16,7 @@ namespace {
 
 constexpr QRgb unlit = 0xFF008080;  // the board's default unlit dots, teal
 constexpr QRgb gap = 0xFF000000;    // and its gaps, black
+constexpr QRgb litDefault = 0xFF00FF00;  // and its lit dots, lime
 
 // The plugin as Designer finds it: loaded from its file and used through its
 // interface only.
@@ -114,25 +115,45 @@ TEST_F(PluginTest, DomXmlDescribesOneBoard)
     EXPECT_FALSE(reader.hasError()) << qPrintable(reader.errorString());
 }
 
-// A board dropped onto a form is a whole number of dots at its default rows,
-// so it keeps the geometry Designer gives it, and shows unlit dots.
-TEST_F(PluginTest, CreatesABoardThatKeepsItsDomGeometry)
+// A board dropped onto a form comes at its size hint and shows a sample line
+// in its default colours, while it holds no lines: the form gets nothing but
+// the geometry, no text of the plugin's.
+TEST_F(PluginTest, DropsABoardAtItsSizeHintShowingASampleLine)
 {
+    const QString xml = plugin->domXml();
+    EXPECT_FALSE(xml.contains(QStringLiteral("<string>"))) << qPrintable(xml);
+    EXPECT_FALSE(xml.contains(QStringLiteral("toolTip"))) << qPrintable(xml);
+
     QWidget form;
     QWidget* board = plugin->createWidget(&form);
     ASSERT_NE(board, nullptr);
     EXPECT_STREQ(board->metaObject()->className(), "TDotTicker");
     EXPECT_EQ(board->parentWidget(), &form);
 
-    const QSize geometry = DomGeometry(plugin->domXml());
-    ASSERT_FALSE(geometry.isEmpty());
+    const QSize geometry = DomGeometry(xml);
+    EXPECT_EQ(geometry, board->sizeHint());
     board->resize(geometry);
     const QImage picture = board->grab().toImage();
     EXPECT_EQ(board->size(), geometry);
     EXPECT_EQ(picture.size(), geometry);
-    const std::optional<QPoint> wrong = FirstPixelNotUnlit(picture);
-    EXPECT_FALSE(wrong) << "pixel (" << wrong->x() << ", " << wrong->y() << ") is "
-                        << std::hex << picture.pixel(*wrong);
+    int lit = 0;
+    for (int y = 1; y < picture.height(); y += 3)
+        for (int x = 1; x < picture.width(); x += 3) {
+            lit += picture.pixel(x, y) == litDefault;
+            ASSERT_TRUE(picture.pixel(x, y) == litDefault || picture.pixel(x, y) == unlit) << x << ", " << y;
+        }
+    EXPECT_GT(lit, 20) << "no sample line";
+    EXPECT_EQ(board->property("lines").toStringList(), QStringList());
+    EXPECT_EQ(board->property("currentLine").toInt(), -1);
+
+    // Resized, it shows the sample again; with lines of its own, no more.
+    board->resize(geometry.width() / 2, geometry.height());
+    const QImage narrow = board->grab().toImage();
+    EXPECT_EQ(narrow, picture.copy(0, 0, geometry.width() / 2, geometry.height()));
+    ASSERT_TRUE(board->setProperty("lines", QStringList{QStringLiteral("I")}));
+    board->resize(geometry);
+    const std::optional<QPoint> wrong = FirstPixelNotUnlit(board->grab().toImage());
+    EXPECT_FALSE(wrong) << "pixel (" << wrong->x() << ", " << wrong->y() << ")";
 }
 
 // Set up through its Qt properties and started through its slot, as a form
