@@ -61,17 +61,18 @@ const char* OrNull(const QByteArray& Text)
 TBrokerConnection::TBrokerConnection(const TBrokerSettings& Settings, const QString& ClientId, QObject* Parent)
     : QObject(Parent)
     , FSettings(Settings)
-    , FClientId(ClientId)
     , FBackoff(500ms, 30s)
 {
     static const int libraryReady = mosquitto_lib_init();
     Check(libraryReady, QStringLiteral("cannot start the MQTT library"));
     try {
-        MakeClient();
+        MakeClient(ClientId);
     } catch (const TFleetError&) {
         mosquitto_destroy(FClient);
         throw;
     }
+    // The library keeps its own copy.
+    FSettings.Password.clear();
 
     FHousekeeping.setInterval(1s);
     connect(&FHousekeeping, &QTimer::timeout, this, &TBrokerConnection::Housekeeping);
@@ -94,9 +95,9 @@ TBrokerConnection::~TBrokerConnection()
     mosquitto_destroy(FClient);
 }
 
-void TBrokerConnection::MakeClient()
+void TBrokerConnection::MakeClient(const QString& ClientId)
 {
-    const QByteArray clientId = FClientId.toUtf8();
+    const QByteArray clientId = ClientId.toUtf8();
     FClient = mosquitto_new(OrNull(clientId), true, this);
     if (!FClient)
         throw TFleetError(QStringLiteral("cannot make an MQTT client: %1").arg(qt_error_string(errno)));
@@ -122,21 +123,14 @@ void TBrokerConnection::MakeClient()
         // Verify the broker's certificate and that it names the host.
         Check(mosquitto_tls_opts_set(FClient, 1, nullptr, nullptr), QStringLiteral("cannot set TLS up"));
     }
-    if (!FWillTopic.isEmpty())
-        Check(mosquitto_will_set(FClient, FWillTopic.toUtf8().constData(), static_cast<int>(FWillPayload.size()),
-                                 FWillPayload.constData(), 1, true),
-              QStringLiteral("cannot set the will"));
 }
 
 void TBrokerConnection::NoAnswer()
 {
     if (FConnected)
         return;
-    // An attempt that hangs (a TLS handshake with a port that does not speak
-    // TLS) is not ended by the library: start again with a fresh client.
-    DropNotifiers();
-    mosquitto_destroy(FClient);
-    MakeClient();
+    // The library does not end an attempt that hangs (a host that takes the
+    // connection and never answers); the next attempt closes its socket.
     QString message = QStringLiteral("no answer from %1 within %2 s").arg(Url()).arg(AttemptSeconds);
     if (!FLastLibraryError.isEmpty())
         message += QStringLiteral(": ") + FLastLibraryError;
@@ -145,8 +139,6 @@ void TBrokerConnection::NoAnswer()
 
 void TBrokerConnection::SetWill(const QString& Topic, const QByteArray& Payload)
 {
-    FWillTopic = Topic;
-    FWillPayload = Payload;
     Check(mosquitto_will_set(FClient, Topic.toUtf8().constData(), static_cast<int>(Payload.size()), Payload.constData(), 1, true),
           QStringLiteral("cannot set the will"));
 }

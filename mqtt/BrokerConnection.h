@@ -77,7 +77,7 @@ private:
     static void OnSubscribe(mosquitto*, void* Self, int MessageId, int Count, const int* Granted, const mqtt5__property*);
     static void OnLog(mosquitto*, void* Self, int Level, const char* Text);
 
-    void MakeClient();
+    void MakeClient(const QString& ClientId);
     void NoAnswer();
     void Attempt();
     void Resolved(const QHostInfo& Host);
@@ -95,10 +95,7 @@ private:
     void Deliver();
     QString ErrorText(int Code, int Errno) const;
 
-    TBrokerSettings FSettings;
-    QString FClientId;
-    QString FWillTopic;
-    QByteArray FWillPayload;
+    TBrokerSettings FSettings;   // without the password, which the library keeps
     mosquitto* FClient = nullptr;
     std::unique_ptr<QSocketNotifier> FReadNotifier;
     std::unique_ptr<QSocketNotifier> FWriteNotifier;
