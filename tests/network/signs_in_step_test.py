@@ -21,17 +21,22 @@ all of that is well within half a column.
 
 With --netem the signs run in a network namespace of the test's own whose
 loopback delays every packet by tc netem (delay and jitter); a kernel without
-netem reports SKIP. Each run records for a few seconds.
+netem reports SKIP. With --relay a relay of the test's own between each sign
+and its receiver holds every packet for the same delay and jitter instead,
+for machines whose kernel has no netem. Each run records for a few seconds.
 
-Usage: signs_in_step_test.py [--netem] DOTTICKER-SIGN"""
+Usage: signs_in_step_test.py [--netem | --relay] DOTTICKER-SIGN"""
 
 import datetime
-import os
+import heapq
+import random
 import select
 import signal
 import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 
 import netns
@@ -44,13 +49,17 @@ SHOW = ['--line', '電光掲示板 DotTicker 12:34 東京行', '--rows', str(ROW
 # The row, right to left: each sign's width in dot columns and its chain
 # offset, the sum of the widths to its right.
 RIGHT, MIDDLE, LEFT, TWIN = 'right', 'middle', 'left', 'twin'
+RESTARTED = 'restarted'        # the middle sign started again, into a receiver of its own
 COLUMNS = {RIGHT: 20, MIDDLE: 12, LEFT: 16, TWIN: 20}
 OFFSETS = {RIGHT: 0, MIDDLE: 20, LEFT: 32, TWIN: 0}
 # (left sign, right sign) of each neighbouring pair in the row.
 PAIRS = [(MIDDLE, RIGHT), (LEFT, MIDDLE)]
 NETEM_DELAY = 20               # milliseconds, with --netem
 NETEM_JITTER = 8
-BUSY_LAG = 30                  # how late a busy machine may send a tick's frame
+BUSY_LAG = 40                  # how late a busy machine may send a tick's frame: with the
+                               # jitter, still before the middle of the column
+
+SO_TIMESTAMPNS = 35            # Linux: the kernel's receive time of each datagram, as a timespec
 
 failures = []
 
@@ -63,18 +72,25 @@ def fail(message):
 class Receiver:
     """A DDP receiver on a port of its own: a packet's data goes into the
     frame at the packet's offset (bytes 4 to 7 of the 10-byte header, big
-    endian), and the push flag (0x01 in byte 0) ends the frame."""
+    endian), and the push flag (0x01 in byte 0) ends the frame. A frame's
+    arrival is the kernel's time stamp of its last packet, so that this
+    process, late to read on a busy machine, does not make it later."""
 
     def __init__(self):
         self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
         self.socket.bind(('127.0.0.1', 0))
         self.port = self.socket.getsockname()[1]
         self.buffer = bytearray()
         self.frames = []       # (arrival in milliseconds since 1970, frame)
 
     def read(self):
-        packet = self.socket.recv(65536)
+        packet, ancillary, _, _ = self.socket.recvmsg(65536, 64)
         arrival = time.time() * 1000
+        for level, kind, data in ancillary:
+            if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS:
+                seconds, nanoseconds = struct.unpack('qq', data[:16])
+                arrival = seconds * 1000 + nanoseconds / 1e6
         offset = int.from_bytes(packet[4:8], 'big')
         self.buffer[offset:offset + len(packet) - 10] = packet[10:]
         if packet[0] & 0x01:
@@ -82,8 +98,42 @@ class Receiver:
             self.buffer = bytearray()
 
 
-def start_sign(name, epoch, receiver):
-    arguments = [sign_program, '--headless', '--ddp', f'127.0.0.1:{receiver.port}',
+class JitterRelay(threading.Thread):
+    """Forwards every datagram from a port of its own to a receiver's, each
+    held for the delay plus a jitter drawn evenly from -jitter to +jitter, as
+    netem does."""
+
+    def __init__(self, receivers, delay, jitter):
+        super().__init__(daemon=True)
+        self.delay, self.jitter = delay / 1000, jitter / 1000
+        self.links = {}        # the relay's socket: the receiver's port
+        self.ports = {}        # receiver name: the relay's port for it
+        for name, receiver in receivers.items():
+            relay = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            relay.bind(('127.0.0.1', 0))
+            self.links[relay] = receiver.port
+            self.ports[name] = relay.getsockname()[1]
+        self.random = random.Random(22)
+        self.stopping = False
+
+    def run(self):
+        held = []              # (due, order, receiver's port, packet)
+        order = 0
+        while not self.stopping:
+            wait = max(0.0, held[0][0] - time.monotonic()) if held else 0.05
+            ready, _, _ = select.select(list(self.links), [], [], min(wait, 0.05))
+            for relay in ready:
+                packet = relay.recv(65536)
+                due = time.monotonic() + self.delay + self.random.uniform(-self.jitter, self.jitter)
+                heapq.heappush(held, (due, order, self.links[relay], packet))
+                order += 1
+            while held and held[0][0] <= time.monotonic():
+                _, _, port, packet = heapq.heappop(held)
+                next(iter(self.links)).sendto(packet, ('127.0.0.1', port))
+
+
+def start_sign(name, epoch, port):
+    arguments = [sign_program, '--headless', '--ddp', f'127.0.0.1:{port}',
                  '--width', str(3 * COLUMNS[name]), '--chain-offset', str(OFFSETS[name]), '--epoch', epoch] + SHOW
     return subprocess.Popen(arguments, env=netns.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             text=True)
@@ -134,11 +184,7 @@ class Timeline:
         return range(first, last)
 
 
-def first_after(frames, instant):
-    return next(((arrival, frame) for arrival, frame in frames if arrival > instant), (None, None))
-
-
-def check_arrival_times(timeline, restarted_at):
+def check_arrival_times(timeline, restarted):
     """Every frame leaves just after a boundary of the clock's columns, but
     for those of a sign's first column: it sends its picture as it starts,
     anywhere in a column, and again when the frame rate allows."""
@@ -146,7 +192,7 @@ def check_arrival_times(timeline, restarted_at):
     for name, frames in timeline.frames.items():
         starts = [frames[0][0]]
         if name == MIDDLE:
-            starts.append(first_after(frames, restarted_at)[0])
+            starts.append(restarted[0][0])
         for arrival, _ in frames:
             if any(start <= arrival < start + INTERVAL for start in starts):
                 continue
@@ -215,14 +261,11 @@ def check_twin(timeline):
     print(f'same epoch: {compared} columns, the same picture')
 
 
-def check_restart(timeline, restarted_at):
+def check_restart(timeline, restarted, restarted_at):
     """The restarted sign's first frame is the one the clock gives when it
     arrived: the right sign's picture of the column the offsets say, taking
     any column the arrival's tolerance allows."""
-    arrival, frame = first_after(timeline.frames[MIDDLE], restarted_at)
-    if arrival is None:
-        fail('no frame of the restarted sign arrived')
-        return
+    arrival, frame = restarted[0]
     lag = COLUMNS[MIDDLE] + OFFSETS[MIDDLE] - COLUMNS[RIGHT]
     earliest = timeline.slot(arrival - timeline.late)[0]
     latest = timeline.slot(arrival + timeline.early)[0]
@@ -250,13 +293,18 @@ def record(signs, receivers, seconds, until_restart, restart):
                 receiver.read()
 
 
-def run(delay, jitter):
-    receivers = {name: Receiver() for name in COLUMNS}
+def run(delay, jitter, relay=None):
+    receivers = {name: Receiver() for name in list(COLUMNS) + [RESTARTED]}
+    ports = {name: receiver.port for name, receiver in receivers.items()}
+    if relay:
+        relay = JitterRelay(receivers, delay, jitter)
+        ports = relay.ports
+        relay.start()
     # An epoch a few seconds back, not on a whole second: the show is well under way.
     epoch = int(time.time() * 1000) - 7000 + 37
     iso_epoch = datetime.datetime.fromtimestamp(epoch / 1000, datetime.timezone.utc).isoformat(
         timespec='milliseconds').replace('+00:00', 'Z')
-    signs = {name: start_sign(name, str(epoch), receivers[name]) for name in (RIGHT, MIDDLE, LEFT)}
+    signs = {name: start_sign(name, str(epoch), ports[name]) for name in (RIGHT, MIDDLE, LEFT)}
     restarted_at = None
 
     def restart_middle():
@@ -264,11 +312,11 @@ def run(delay, jitter):
         signs[MIDDLE].send_signal(signal.SIGKILL)
         signs[MIDDLE].wait()
         restarted_at = time.time() * 1000
-        signs[MIDDLE] = start_sign(MIDDLE, str(epoch), receivers[MIDDLE])
+        signs[MIDDLE] = start_sign(MIDDLE, str(epoch), ports[RESTARTED])
 
     try:
         record(signs, receivers, 0.7, 1e9, None)
-        signs[TWIN] = start_sign(TWIN, iso_epoch, receivers[TWIN])
+        signs[TWIN] = start_sign(TWIN, iso_epoch, ports[TWIN])
         record(signs, receivers, RECORD_SECONDS, 1.5, restart_middle)
     finally:
         for process in signs.values():
@@ -282,18 +330,24 @@ def run(delay, jitter):
                 fail(f'{name}: still running 10 s after SIGTERM')
             if process.returncode != 0 or errors:
                 fail(f'{name}: exit status {process.returncode}, stderr {errors!r}')
+        if relay:
+            relay.stopping = True
+            relay.join()
 
     frames = {name: receiver.frames for name, receiver in receivers.items()}
-    for name, received in frames.items():
+    restarted = frames.pop(RESTARTED)
+    # Frames the killed sign sent may still arrive after the restart's first.
+    frames[MIDDLE] = sorted(frames[MIDDLE] + restarted)
+    for name, received in list(frames.items()) + [(RESTARTED, restarted)]:
         if len(received) < RECORD_SECONDS * 1000 / INTERVAL / 2:
             fail(f'{name}: only {len(received)} frames arrived')
             return
     print('frames: ' + ', '.join(f'{name} {len(received)}' for name, received in frames.items()))
     timeline = Timeline(epoch, frames, delay, jitter)
-    check_arrival_times(timeline, restarted_at)
+    check_arrival_times(timeline, restarted)
     check_row(timeline)
     check_twin(timeline)
-    check_restart(timeline, restarted_at)
+    check_restart(timeline, restarted, restarted_at)
 
 
 def set_up_netem():
@@ -310,18 +364,19 @@ def set_up_netem():
 def main():
     global sign_program
     arguments = sys.argv[1:]
-    netem = arguments[:1] == ['--netem']
-    if netem:
-        arguments = arguments[1:]
+    mode = arguments.pop(0) if arguments[:1] in (['--netem'], ['--relay']) else None
     if len(arguments) != 1:
         print(__doc__)
         return 2
     sign_program = arguments[0]
-    if netem:
+    if mode == '--netem':
         netns.enter_namespace()
         set_up_netem()
         print(f'netem: every packet delayed {NETEM_DELAY} ms ± {NETEM_JITTER} ms')
         run(NETEM_DELAY, NETEM_JITTER)
+    elif mode == '--relay':
+        print(f'relay: every packet held {NETEM_DELAY} ms ± {NETEM_JITTER} ms')
+        run(NETEM_DELAY, NETEM_JITTER, relay=True)
     else:
         run(0, 0)
     print('FAILED' if failures else 'PASSED')
