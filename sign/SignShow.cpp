@@ -105,7 +105,14 @@ void TSignShow::NextTick()
 void TSignShow::ClockTick()
 {
     try {
-        tick();
+        // Before the show has begun the clock's column is the clear board,
+        // which a tick, scrolling on from there, would leave at once.
+        const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
+        const qint64 column = sinceEpoch / interval() - (sinceEpoch % interval() < 0 ? 1 : 0);
+        if (column <= 0 && column != position())
+            seek(column);
+        else
+            tick();
     } catch (...) {
         ApplicationHandleException();
     }

@@ -186,6 +186,30 @@ TEST(SignsInStep, AStartGoesToTheClocksColumnAtOnce)
     }
 }
 
+// Before the epoch (or, further along a row, before the show has reached a
+// sign) the board stays clear at every tick, and the show begins on time:
+// at every column the picture is the one the clock gives.
+TEST(SignsInStep, BeforeTheEpochTheBoardStaysClear)
+{
+    for (const int offset : {0, 20}) {
+        qint64 clock = Epoch - 5 * Interval - 30;
+        const auto show = MakeShow(12, clock);
+        show->SetChainOffset(offset);
+        show->SetEpoch(Epoch);
+        show->ShowStart();
+        QTimer& timer = NextTickTimer(*show);
+        for (int column = 0; column < 40; ++column) {
+            clock += timer.interval();
+            FireNow(timer);
+            const auto reference = MakeShow(12, clock);
+            reference->SetChainOffset(offset);
+            reference->SetEpoch(Epoch);
+            ASSERT_EQ(show->position(), reference->position()) << "offset " << offset << ", " << clock - Epoch << " ms";
+            ASSERT_EQ(Picture(*show), Picture(*reference)) << "offset " << offset << ", " << clock - Epoch << " ms";
+        }
+    }
+}
+
 // A chain offset with an epoch is the same as an epoch later by that many
 // intervals.
 TEST(SignsInStep, AChainOffsetIsALaterEpoch)
