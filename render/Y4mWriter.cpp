@@ -7,7 +7,10 @@
 #include <climits>
 #include <cstring>
 #include <numeric>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TY4mWriter::TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval, std::function<void()> CheckStop)
@@ -16,8 +19,13 @@ TY4mWriter::TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval, 
     , FFrameSize(FrameSize)
     , FPlanes(qsizetype{3} * FrameSize.width() * FrameSize.height(), Qt::Uninitialized)
 {
+    struct stat output {};
     if (Path != QStringLiteral("-"))
         FFile = std::make_unique<TOutputFile>(Path);
+    else if (::fstat(STDOUT_FILENO, &output) == 0)
+        FStandardOutputWaits = S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode);
+    if (FStandardOutputWaits && S_ISFIFO(output.st_mode))
+        FPipeCapacity = ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ);
     const uint32_t common = std::gcd(1000u, Interval);
     const QByteArray header = QStringLiteral("YUV4MPEG2 W%1 H%2 F%3:%4 Ip A1:1 C444 XCOLORRANGE=LIMITED\n")
                                   .arg(FrameSize.width()).arg(FrameSize.height())
@@ -67,19 +75,23 @@ void TY4mWriter::Put(const char* Data, qint64 Size)
 
 void TY4mWriter::PutToStandardOutput(const char* Data, qint64 Size)
 {
-    // A blocking write to a pipe whose reader has stopped would wait past
-    // every stop signal (the handlers restart it). So each piece waits for
-    // room in turns of 100 ms, checking for a stop between them, and is no
-    // larger than what a pipe with room takes without waiting.
+    // A blocking write to a pipe or socket whose reader has stopped would
+    // wait past every stop signal (the handlers restart it). So there each
+    // piece waits for room in turns of 100 ms, checking for a stop between
+    // them, and is no larger than what the room takes without waiting.
     while (Size > 0) {
-        pollfd output{STDOUT_FILENO, POLLOUT, 0};
-        const int ready = ::poll(&output, 1, 100);
-        FCheckStop();
-        if (ready < 0 && errno != EINTR)
-            throw TRenderError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
-        if (ready <= 0)
-            continue;
-        const ssize_t written = ::write(STDOUT_FILENO, Data, std::min<qint64>(Size, PIPE_BUF));
+        qint64 piece = Size;
+        if (FStandardOutputWaits) {
+            pollfd output{STDOUT_FILENO, POLLOUT, 0};
+            const int ready = ::poll(&output, 1, 100);
+            FCheckStop();
+            if (ready < 0 && errno != EINTR)
+                throw TRenderError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            if (ready <= 0)
+                continue;
+            piece = std::min<qint64>(Size, RoomInStandardOutput());
+        }
+        const ssize_t written = ::write(STDOUT_FILENO, Data, piece);
         if (written < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -88,4 +100,14 @@ void TY4mWriter::PutToStandardOutput(const char* Data, qint64 Size)
         Data += written;
         Size -= written;
     }
+}
+
+qint64 TY4mWriter::RoomInStandardOutput() const
+{
+    // A pipe tells how much it holds; a socket, or a pipe that does not,
+    // takes a pipe's atomic piece once it polls writable.
+    int held = 0;
+    if (FPipeCapacity > 0 && ::ioctl(STDOUT_FILENO, FIONREAD, &held) == 0 && FPipeCapacity - held >= PIPE_BUF)
+        return FPipeCapacity - held;
+    return PIPE_BUF;
 }

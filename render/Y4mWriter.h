@@ -30,10 +30,13 @@ public:
 private:
     void Put(const char* Data, qint64 Size);
     void PutToStandardOutput(const char* Data, qint64 Size);
+    qint64 RoomInStandardOutput() const;
 
     QString FPath;
     std::unique_ptr<TOutputFile> FFile;  // none for standard output
     std::function<void()> FCheckStop;
+    bool FStandardOutputWaits = false;  // a pipe or socket, whose reader may stop taking
+    int FPipeCapacity = 0;              // of a pipe, in bytes
     QSize FFrameSize;
     QByteArray FPlanes;
 };
