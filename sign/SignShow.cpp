@@ -28,6 +28,11 @@ TSignShow::TSignShow(QObject* Parent)
     connect(&FNextTick, &QTimer::timeout, this, &TSignShow::NextTick);
     // The chain offset is a number of intervals: the clock's zero moves with them.
     connect(this, &TOffscreenShow::intervalChanged, this, &TSignShow::FollowClock);
+    // In step with a clock, the picture is the clock's column of the show as
+    // it is now: new lines or rows go there at once instead of scrolling on
+    // from the old picture. Queued, so that the setter has finished.
+    connect(this, &TOffscreenShow::linesChanged, this, &TSignShow::SeekToClock, Qt::QueuedConnection);
+    connect(this, &TOffscreenShow::rowsChanged, this, &TSignShow::SeekToClock, Qt::QueuedConnection);
 }
 
 std::optional<qint64> TSignShow::Epoch() const
@@ -84,10 +89,22 @@ void TSignShow::ScheduleTicks(bool Running)
         TOffscreenShow::ScheduleTicks(true);
 }
 
+qint64 TSignShow::ClockColumn() const
+{
+    const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
+    return sinceEpoch / interval() - (sinceEpoch % interval() < 0 ? 1 : 0);
+}
+
+void TSignShow::SeekToClock()
+{
+    if (epoch().isValid())
+        seek(ClockColumn());
+}
+
 void TSignShow::ScheduleClockTick()
 {
     const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
-    const qint64 intoColumn = ((sinceEpoch % interval()) + interval()) % interval();
+    const qint64 intoColumn = sinceEpoch - ClockColumn() * interval();
     FNextTick.start(TimerMilliseconds(interval() - intoColumn + TickMargin));
 }
 
@@ -107,8 +124,7 @@ void TSignShow::ClockTick()
     try {
         // Before the show has begun the clock's column is the clear board,
         // which a tick, scrolling on from there, would leave at once.
-        const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
-        const qint64 column = sinceEpoch / interval() - (sinceEpoch % interval() < 0 ? 1 : 0);
+        const qint64 column = ClockColumn();
         if (column <= 0 && column != position())
             seek(column);
         else

@@ -9,8 +9,9 @@
 // lines, width, rows and font show the same column at the same instant: each
 // computes its position from the clock, and its ticks come just after the
 // clock's column boundaries, so all of them change columns together, however
-// late each was started. A sign further along a chain runs behind by its
-// chain offset.
+// late each was started; new lines or rows go straight to the clock's column
+// of the new show. A sign further along a chain runs behind by its chain
+// offset.
 class TSignShow : public TOffscreenShow
 {
 public:
@@ -33,6 +34,9 @@ protected:
 
 private:
     void FollowClock();
+    // The clock's column: floor((now - the clock's zero) / interval).
+    qint64 ClockColumn() const;
+    void SeekToClock();
     void ScheduleClockTick();
     void NextTick();
     // Goes to the clock's column and waits for the next.

@@ -1,10 +1,12 @@
 #include "ShowSetup.h"
 #include "SignShow.h"
+#include "StringList.h"
 #include "Timer.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -208,6 +210,37 @@ TEST(SignsInStep, BeforeTheEpochTheBoardStaysClear)
             ASSERT_EQ(Picture(*show), Picture(*reference)) << "offset " << offset << ", " << clock - Epoch << " ms";
         }
     }
+}
+
+// New lines or rows in step with a clock go straight to the clock's column
+// of the new show: the picture a sign started with them shows, also at the
+// next tick.
+TEST(SignsInStep, NewLinesOrRowsGoToTheClocksColumn)
+{
+    qint64 clock = Epoch + 345 * Interval + 20;
+    const auto show = MakeShow(18, clock);
+    show->SetEpoch(Epoch);
+    show->ShowStart();
+    const QStringList lines{QStringLiteral("次は 新宿"), QStringLiteral("Shinjuku 09:41")};
+    const auto change = [&](const char* what, const std::function<void(TSignShow&)>& Apply) {
+        clock += Interval;
+        show->tick();
+        Apply(*show);
+        QCoreApplication::processEvents();
+        const auto started = MakeShow(18, clock);
+        started->setLines(show->lines());
+        started->setRows(show->rows());
+        started->SetEpoch(Epoch);
+        EXPECT_EQ(Picture(*show), Picture(*started)) << what;
+        clock += Interval;
+        show->tick();
+        started->ShowStart();
+        started->tick();
+        EXPECT_EQ(Picture(*show), Picture(*started)) << what << ", a tick later";
+    };
+    change("lines changed in place", [&](TSignShow& Show) { Show.ShowStrings().Assign(TStringList(lines)); });
+    change("lines set", [&](TSignShow& Show) { Show.setLines({QStringLiteral("東京")}); });
+    change("rows", [&](TSignShow& Show) { Show.setRows(16); });
 }
 
 // A chain offset with an epoch is the same as an epoch later by that many
