@@ -56,8 +56,6 @@ OFFSETS = {RIGHT: 0, MIDDLE: 20, LEFT: 32, TWIN: 0}
 PAIRS = [(MIDDLE, RIGHT), (LEFT, MIDDLE)]
 NETEM_DELAY = 20               # milliseconds, with --netem
 NETEM_JITTER = 8
-BUSY_LAG = 40                  # how late a busy machine may send a tick's frame: with the
-                               # jitter, still before the middle of the column
 
 SO_TIMESTAMPNS = 35            # Linux: the kernel's receive time of each datagram, as a timespec
 
@@ -157,7 +155,10 @@ class Timeline:
         self.frames = frames   # name: [(arrival, frame)]
         self.delay = delay
         self.early = jitter + 1
-        self.late = jitter + BUSY_LAG
+        # A frame may leave late on a busy machine, as long as it still
+        # arrives before the middle of its column, where it could be taken
+        # for the next one's.
+        self.late = INTERVAL // 2 - 1
 
     def slot(self, arrival):
         """The column of the clock whose boundary a frame arriving then left
