@@ -9,6 +9,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/prctl.h>
+#include <csignal>
+
+// A program the test starts ends with the test, also with one that crashes.
+inline void EndsWithTheTest(QProcess& Process)
+{
+    Process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
 
 // A test with a broker of its own, started, and an operator's connection to it.
 class BrokerTest : public testing::Test

@@ -45,6 +45,7 @@ protected:
     static TFleetResult Fleet(const QStringList& Arguments, const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess fleet;
+        EndsWithTheTest(fleet);
         QProcessEnvironment environment = Environment;
         if (!Environment.contains(QStringLiteral("DOTTICKER_MQTT_PASSWORD")))
             environment.remove(QStringLiteral("DOTTICKER_MQTT_PASSWORD"));
@@ -241,6 +242,7 @@ TEST_F(FleetCommandTest, AlertListAndWatch)
 
     // watch prints each change as it comes.
     QProcess watch;
+    EndsWithTheTest(watch);
     watch.start(QStringLiteral(DOTTICKER_FLEET_PROGRAM), AsOperator() + QStringList{QStringLiteral("watch")});
     ASSERT_TRUE(watch.waitForStarted(5000));
     QByteArray seen;

@@ -19,6 +19,7 @@ protected:
     void SetUp() override
     {
         BrokerTest::SetUp();
+        EndsWithTheTest(FSign);
         ASSERT_TRUE(FReceiver.bind(QHostAddress::LocalHost, 0));
         QObject::connect(&FReceiver, &QUdpSocket::readyRead, [this] {
             while (FReceiver.hasPendingDatagrams()) {

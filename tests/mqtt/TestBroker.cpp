@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <array>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -70,6 +72,8 @@ bool Write(const QString& Path, const QByteArray& Content)
 
 TTestBroker::TTestBroker()
 {
+    // The broker ends with the test, also with one that crashes.
+    FBroker.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     FSetUpError = MakeFiles();
 }
 
