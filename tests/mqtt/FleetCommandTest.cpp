@@ -41,15 +41,24 @@ protected:
         return As(QStringLiteral("operator"), FOperatorPassword);
     }
 
+    // The environment of a run: a runtime directory of its own (a program
+    // that needs one does not complain), no password unless given.
+    QProcessEnvironment Environment(const QString& Password = {}) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FBroker.Directory());
+        environment.remove(QStringLiteral("DOTTICKER_MQTT_PASSWORD"));
+        if (!Password.isEmpty())
+            environment.insert(QStringLiteral("DOTTICKER_MQTT_PASSWORD"), Password);
+        return environment;
+    }
+
     // Runs dotticker-fleet to its end (at most 30 s) while this test's event loop runs.
-    static TFleetResult Fleet(const QStringList& Arguments, const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment())
+    TFleetResult Fleet(const QStringList& Arguments, const QString& Password = {}) const
     {
         QProcess fleet;
         EndsWithTheTest(fleet);
-        QProcessEnvironment environment = Environment;
-        if (!Environment.contains(QStringLiteral("DOTTICKER_MQTT_PASSWORD")))
-            environment.remove(QStringLiteral("DOTTICKER_MQTT_PASSWORD"));
-        fleet.setProcessEnvironment(environment);
+        fleet.setProcessEnvironment(Environment(Password));
         fleet.start(QStringLiteral(DOTTICKER_FLEET_PROGRAM), Arguments);
         TFleetResult result;
         if (!fleet.waitForStarted(5000) || !QTest::qWaitFor([&] { return fleet.state() == QProcess::NotRunning; }, 30000)) {
@@ -152,23 +161,18 @@ TEST_F(FleetCommandTest, BadOptionsAreRefusedAndPublishNothing)
 
     // Connection options: no broker, a password without a user.
     EXPECT_EQ(Fleet({QStringLiteral("list")}).Errors, QStringLiteral("dotticker-fleet: no broker: give --mqtt mqtt://host or mqtts://host\n"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DOTTICKER_MQTT_PASSWORD"), QStringLiteral("operator-pw"));
-    EXPECT_EQ(Fleet({QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:1"), QStringLiteral("list")}, environment).Errors,
+    EXPECT_EQ(Fleet({QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:1"), QStringLiteral("list")}, QStringLiteral("operator-pw")).Errors,
               QStringLiteral("dotticker-fleet: a password needs --mqtt-user\n"));
 }
 
 TEST_F(FleetCommandTest, CredentialsFromTheEnvironmentAndWrongOnesNeverShown)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DOTTICKER_MQTT_PASSWORD"), QStringLiteral("operator-pw"));
     QStringList withoutFile = AsOperator().mid(0, 6);
     const QStringList set = {QStringLiteral("set"), QStringLiteral("--sign"), QStringLiteral("p1-north"), QStringLiteral("--line"), QStringLiteral("x")};
-    const TFleetResult right = Fleet(withoutFile + set, environment);
+    const TFleetResult right = Fleet(withoutFile + set, QStringLiteral("operator-pw"));
     EXPECT_EQ(right.ExitCode, 0) << right.Errors.toStdString();
 
-    environment.insert(QStringLiteral("DOTTICKER_MQTT_PASSWORD"), QStringLiteral("not-the-password"));
-    const TFleetResult wrong = Fleet(withoutFile + set, environment);
+    const TFleetResult wrong = Fleet(withoutFile + set, QStringLiteral("not-the-password"));
     EXPECT_EQ(wrong.ExitCode, 1);
     EXPECT_EQ(wrong.Errors, QStringLiteral("dotticker-fleet: the broker at mqtts://localhost:%1 refused the connection: Not authorized\n").arg(FBroker.TlsPort()));
     EXPECT_FALSE((wrong.Output + wrong.Errors).contains(QStringLiteral("not-the-password")));
@@ -243,6 +247,7 @@ TEST_F(FleetCommandTest, AlertListAndWatch)
     // watch prints each change as it comes.
     QProcess watch;
     EndsWithTheTest(watch);
+    watch.setProcessEnvironment(Environment());
     watch.start(QStringLiteral(DOTTICKER_FLEET_PROGRAM), AsOperator() + QStringList{QStringLiteral("watch")});
     ASSERT_TRUE(watch.waitForStarted(5000));
     QByteArray seen;
