@@ -345,8 +345,11 @@ void TBrokerConnection::ReadReady()
 void TBrokerConnection::WriteReady()
 {
     // The whole loop step without waiting, not only its writing: it alone
-    // carries on a TLS handshake that had to wait for the connection.
-    const int code = mosquitto_loop(FClient, 0, 1);
+    // carries on a TLS handshake that had to wait for the connection. Its
+    // select() cannot take a socket numbered past FD_SETSIZE: that one only writes.
+    int code = mosquitto_loop(FClient, 0, 1);
+    if (code == MOSQ_ERR_INVAL)
+        code = mosquitto_loop_write(FClient, 1);
     CheckClosed(code, errno);
     WatchSocket();
 }
