@@ -327,7 +327,8 @@ void TDotShow::TimerTick(TObject*)
         // One column when the clock has moved on by one tick, else straight
         // to where it says.
         const qint64 target = ClockPosition();
-        if (target != FPosition + 1) {
+        // Before the epoch, and at it, the board stays cleared.
+        if (target <= 0 || target != FPosition + 1) {
             if (target != FPosition)
                 seek(target);
             return;

@@ -240,16 +240,24 @@ TEST(Clock, ThePositionFollowsTheClock)
     EXPECT_EQ(second.position(), first.position());
     EXPECT_EQ(second.BoardPicture().Image(), first.BoardPicture().Image());
 
-    // Before the epoch the board is cleared and no line is loaded.
-    clock.Now = epoch.toMSecsSinceEpoch() - 1;
+    // Before the epoch the board is cleared and no line is loaded, also when
+    // the clock reaches the epoch a tick at a time.
+    clock.Now = epoch.toMSecsSinceEpoch() - 101;
     first.tick();
-    EXPECT_EQ(first.position(), -1);
+    EXPECT_EQ(first.position(), -2);
+    clock.Now += 100;
+    first.tick();
+    clock.Now += 100;
+    first.tick();
+    EXPECT_EQ(first.position(), 0);
     EXPECT_EQ(first.ShowIndex(), -1);
+    TOffscreenShow cleared;
+    EXPECT_EQ(first.BoardPicture().Image(), cleared.BoardPicture().Image());
 
     first.setEpoch(QDateTime());
     EXPECT_FALSE(first.epoch().isValid());
     first.tick();
-    EXPECT_EQ(first.position(), 0);  // counting ticks again
+    EXPECT_EQ(first.position(), 1);  // counting ticks again, on from 0
 }
 
 // Every present of the headless view is handed out: a tick, a clear, a change
