@@ -2,6 +2,7 @@
 
 #include "FleetError.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -21,6 +22,7 @@ TSignLink::TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const
     , FConnection(Broker, QStringLiteral("dotticker-sign-") + SignId)
     , FTopics(Topics)
     , FSignId(SignId)
+    , FGroups(Groups)
     , FBase(Base)
     , FState(Base)
 {
@@ -173,6 +175,7 @@ void TSignLink::PublishState()
     FPublish.stop();
     QJsonObject state = FState.ToJson();
     state.insert(QStringLiteral("online"), true);
+    state.insert(QStringLiteral("groups"), QJsonArray::fromStringList(FGroups));
     state.insert(QStringLiteral("line"), FLine);
     state.insert(QStringLiteral("running"), FRunning);
     state.insert(QStringLiteral("alert"), FAlert);

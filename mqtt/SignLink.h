@@ -17,8 +17,9 @@
 // the published state and to problem().
 //
 // It publishes the sign's state, retained, on PREFIX/sign/ID/state: the state
-// in force, "online": true, the line on show, running, the alert on show and
-// the last error; at most ten times a second, and again at every connection.
+// in force, "online": true, its groups, the line on show, running, the alert
+// on show and the last error; at most ten times a second, and again at every
+// connection.
 // Its last will is {"online": false} on the same topic.
 class TSignLink : public QObject
 {
@@ -69,6 +70,7 @@ private:
     TBrokerConnection FConnection;
     TTopics FTopics;
     QString FSignId;
+    QStringList FGroups;             // in the order given, for the published state
     QStringList FSetTopics;          // the groups' set topics in their order, then the sign's
     QStringList FAlertTopics;
     TSignState FBase;

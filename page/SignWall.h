@@ -1,0 +1,61 @@
+#pragma once
+
+#include "BrokerConnection.h"
+#include "WallBoard.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QTimer>
+#include <map>
+#include <memory>
+
+// Every sign of a fleet as the broker tells of it: its published state, a
+// board drawn from that state by the same engine (TWallBoard), and the set
+// objects of the signs and groups. At each frame every sign online has its
+// board brought to the clock's time, and a picture that differs from the one
+// sent last is handed out as a PNG.
+class TSignWall : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Subscribes Connection to every sign's state and every set topic under Prefix.
+    // Width: the boards' width in pixels; FramesPerSecond: 1 to 30.
+    TSignWall(TBrokerConnection& Connection, const QString& Prefix, int Width, int FramesPerSecond,
+              QObject* Parent = nullptr);
+
+    // What a page just opened needs: a message for every sign, every set
+    // object and every sign's last picture, in the form the signals carry.
+    QList<QJsonObject> Snapshot() const;
+
+signals:
+    // {"type": "sign", "id": …, and the fields of the sign's state}; "removed": true when its state was cleared.
+    void signChanged(const QJsonObject& Message);
+    // {"type": "set", "kind": "sign" or "group", "name": …, "object": {…}}; the object is empty when cleared.
+    void setChanged(const QJsonObject& Message);
+    // {"type": "frame", "id": …, "position": …, "png": base64}.
+    void frameReady(const QJsonObject& Message);
+
+private:
+    struct TSign
+    {
+        QJsonObject State;
+        std::unique_ptr<TWallBoard> Board;
+        QImage Sent;
+        QJsonObject Frame;
+    };
+
+    void Received(const QString& Topic, const QByteArray& Payload);
+    void StateReceived(const QString& Id, const QByteArray& Payload);
+    void SetReceived(const QString& Kind, const QString& Name, const QByteArray& Payload);
+    void Frame();
+    static QJsonObject SignMessage(const QString& Id, const QJsonObject& State);
+
+    QString FPrefix;
+    int FWidth;
+    std::map<QString, TSign> FSigns;
+    QMap<QString, QJsonObject> FSets;   // by "kind/name"
+    QTimer FFrames;
+};

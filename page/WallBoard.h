@@ -1,0 +1,42 @@
+#pragma once
+
+#include "OffscreenShow.h"
+
+#include <QJsonObject>
+
+// One sign's board on the wall: the same engine as the sign, set up from the
+// state the sign publishes, so its picture is the sign's.
+//
+// A sign in clock mode ("epoch") is drawn exactly: its picture is a function
+// of its state and the time. A sign that counts its own ticks publishes only
+// the line on show, not its column, so the board is put at the start of that
+// line when the state arrives and runs on by the clock from there; the state
+// comes a little after the line began (the sign publishes at most ten times a
+// second), which is how far such a picture may lag. During an alert the
+// state holds only the alert's text: it is drawn in the show's colours from
+// when the alert's state arrived.
+//
+// Ticks come from Advance(), called by the wall at its frame rate, never
+// from a timer of the board's own.
+class TWallBoard : public TOffscreenShow
+{
+    Q_OBJECT
+
+public:
+    // Width: the board's width in pixels.
+    explicit TWallBoard(int Width, QObject* Parent = nullptr);
+
+    // Applies a state as a sign publishes it.
+    void ApplyState(const QJsonObject& State);
+    // Brings the picture to the clock's time.
+    void Advance();
+
+protected:
+    void ScheduleTicks(bool Running) override;
+
+private:
+    void SetUp(const QJsonObject& State);
+    void RunFromLine(int Line);
+
+    QJsonObject FDrawn;     // the fields of the last state that shape the picture
+};

@@ -1,0 +1,98 @@
+#include "PageAccess.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct THostCase
+{
+    const char* Listen;
+    const char* Host;
+    bool Taken;
+};
+
+// Without a password the Host header must name the server: a page of another
+// site that a name resolving here brings along is refused.
+TEST(PageAccessTest, HostHeaderOfAServerWithoutPassword)
+{
+    const THostCase cases[] = {
+        {"127.0.0.1", "127.0.0.1:8080", true},
+        {"127.0.0.1", "localhost:8080", true},
+        {"127.0.0.1", "LOCALHOST:8080", true},
+        {"127.0.0.1", "[::1]:8080", true},
+        {"127.0.0.1", "localhost", true},
+        {"127.0.0.1", "rebound.example:8080", false},
+        {"127.0.0.1", "localhost.rebound.example:8080", false},
+        {"127.0.0.1", "", false},
+        {"::1", "[::1]:8080", true},
+        {"::1", "localhost:8080", true},
+        {"::1", "[::2]:8080", false},
+    };
+    for (const THostCase& test : cases) {
+        const TPageAccess access(QHostAddress(QLatin1String(test.Listen)), false, QByteArray());
+        EXPECT_EQ(access.CheckHost(test.Host), test.Taken) << test.Listen << " " << test.Host;
+    }
+}
+
+TEST(PageAccessTest, OriginMustBeTheServersOwnSchemeAndHost)
+{
+    const TPageAccess plain(QHostAddress::LocalHost, false, QByteArray());
+    EXPECT_TRUE(plain.CheckOrigin("http://127.0.0.1:8080", "127.0.0.1:8080"));
+    EXPECT_TRUE(plain.CheckOrigin("HTTP://LOCALHOST:8080", "localhost:8080"));
+    EXPECT_FALSE(plain.CheckOrigin("https://127.0.0.1:8080", "127.0.0.1:8080"));
+    EXPECT_FALSE(plain.CheckOrigin("http://127.0.0.1:9090", "127.0.0.1:8080"));
+    EXPECT_FALSE(plain.CheckOrigin("http://elsewhere.example", "127.0.0.1:8080"));
+    EXPECT_FALSE(plain.CheckOrigin("null", "127.0.0.1:8080"));
+    EXPECT_FALSE(plain.CheckOrigin("", "127.0.0.1:8080"));
+    EXPECT_FALSE(plain.CheckOrigin("http://", ""));
+
+    const TPageAccess secure(QHostAddress(QStringLiteral("10.0.0.5")), true, "secret");
+    EXPECT_TRUE(secure.CheckOrigin("https://10.0.0.5:8443", "10.0.0.5:8443"));
+    EXPECT_FALSE(secure.CheckOrigin("http://10.0.0.5:8443", "10.0.0.5:8443"));
+}
+
+TEST(PageAccessTest, PasswordOpensASessionWhoseCookieIsLetIn)
+{
+    TPageAccess access(QHostAddress(QStringLiteral("10.0.0.5")), true, "correct horse");
+    EXPECT_TRUE(access.NeedsPassword());
+    EXPECT_TRUE(access.CheckPassword("correct horse"));
+    for (const QByteArray& wrong : {QByteArray(), QByteArray("correct hors"), QByteArray("correct horse "),
+                                    QByteArray("Correct horse")})
+        EXPECT_FALSE(access.CheckPassword(wrong)) << wrong.constData();
+
+    EXPECT_FALSE(access.HasSession(""));
+    const QByteArray token = access.OpenSession();
+    EXPECT_EQ(token.size(), 64);
+    EXPECT_NE(access.OpenSession(), token);
+    EXPECT_TRUE(access.HasSession("dotticker-session=" + token));
+    EXPECT_TRUE(access.HasSession("theme=dark; dotticker-session=" + token + "; other=1"));
+    EXPECT_FALSE(access.HasSession("dotticker-session=" + token.left(63)));
+    EXPECT_FALSE(access.HasSession("other-session=" + token));
+
+    const QByteArray cookie = access.SessionCookie(token);
+    EXPECT_TRUE(cookie.startsWith("dotticker-session=" + token + ";"));
+    EXPECT_TRUE(cookie.contains("HttpOnly"));
+    EXPECT_TRUE(cookie.contains("SameSite=Strict"));
+    EXPECT_TRUE(cookie.contains("Secure"));
+    // A guarded server answers to any name: a page elsewhere has no session cookie for it.
+    EXPECT_TRUE(access.CheckHost("signs.example:8443"));
+}
+
+TEST(PageAccessTest, WithoutPasswordNoneIsTaken)
+{
+    const TPageAccess access(QHostAddress::LocalHost, false, QByteArray());
+    EXPECT_FALSE(access.NeedsPassword());
+    EXPECT_FALSE(access.CheckPassword(QByteArray()));
+    EXPECT_FALSE(access.SessionCookie("x").contains("Secure"));
+}
+
+TEST(PageAccessTest, SameBytes)
+{
+    EXPECT_TRUE(TPageAccess::SameBytes("", ""));
+    EXPECT_TRUE(TPageAccess::SameBytes("abc", "abc"));
+    EXPECT_FALSE(TPageAccess::SameBytes("abc", "abd"));
+    EXPECT_FALSE(TPageAccess::SameBytes("abc", "ab"));
+    EXPECT_FALSE(TPageAccess::SameBytes(QByteArray("a\0b", 3), QByteArray("a\0c", 3)));
+}
+
+} // namespace

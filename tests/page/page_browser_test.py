@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""The operator's page in headless Chromium, against a real Mosquitto (the
+README's password file and ACL) and three headless signs in clock mode:
+
+- the wall shows the three boards grouped by group, their pictures change,
+  and each picture the page shows is one the sign itself sent to its LED
+  receiver (DDP); the page fits a phone's width;
+- editing a group's lines in the page changes what its signs show, and not
+  the other group's sign; a value out of range is refused with its error;
+- an alert sent from the page appears on its sign's tile and ends;
+- a sign killed shows offline;
+- a page of another origin can neither change a sign nor open the live feed.
+
+Usage: page_browser_test.py DOTTICKER-FLEET DOTTICKER-SIGN [SCREENSHOT-DIRECTORY]"""
+
+import http.server
+import os
+import sys
+import tempfile
+import threading
+import time
+
+import pagetest
+from pagetest import wait_for
+
+WIDTH, ROWS = 96, 11
+COLUMNS = WIDTH // 3
+EPOCH = '2026-01-01T00:00:00Z'
+SHOW = ['--width', str(WIDTH), '--rows', str(ROWS), '--interval', '100', '--epoch', EPOCH]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print('FAIL: ' + message)
+    return condition
+
+
+def page_dots(driver, sign_id):
+    """The picture on the sign's tile, one RGB triple a dot (the dot's top-left pixel, as the LED output takes it), or None."""
+    data = driver.execute_script("""
+        const canvas = document.querySelector(`.sign[data-id="${arguments[0]}"] canvas`);
+        if (!canvas || !canvas.dataset.position) return null;
+        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+        return {width: canvas.width, height: canvas.height, data: Array.from(pixels.data)};
+    """, sign_id)
+    if not data or data['width'] != COLUMNS * 3 or data['height'] != ROWS * 3:
+        return None
+    dots = bytearray()
+    for row in range(ROWS):
+        for column in range(COLUMNS):
+            index = ((3 * row + 1) * data["width"] + 3 * column + 1) * 4
+            dots += bytes(data['data'][index:index + 3])
+    return bytes(dots)
+
+
+def matches_sign(driver, sign, attempts=10):
+    """Whether a picture the page shows, with lit dots in it, is one the sign sent."""
+    for _ in range(attempts):
+        start = time.monotonic() - 3
+        dots = page_dots(driver, sign.id)
+        time.sleep(0.5)
+        if dots and len(set(dots[index:index + 3] for index in range(0, len(dots), 3))) > 1:
+            if dots in sign.receiver.since(start):
+                return True
+    return False
+
+
+def tile_text(driver, sign_id, part):
+    return driver.execute_script(
+        'const node = document.querySelector(`.sign[data-id="${arguments[0]}"] .${arguments[1]}`);'
+        'return node ? node.textContent : null;', sign_id, part)
+
+
+def main():
+    fleet, sign_program = sys.argv[1], sys.argv[2]
+    screenshots = sys.argv[3] if len(sys.argv) > 3 else None
+    if not pagetest.have_browser():
+        print('SKIP: chromium, chromedriver or python3-selenium is not installed')
+        return pagetest.SKIP
+    directory = tempfile.mkdtemp(prefix='dotticker-page-')
+    broker = pagetest.Broker(directory)
+    signs = [pagetest.Sign(sign_program, broker, directory, 'p1-north', ['platform-1'], SHOW + ['--line', '東京 Tokyo 10:04']),
+             pagetest.Sign(sign_program, broker, directory, 'p1-south', ['platform-1'], SHOW + ['--line', 'Osaka 10:12']),
+             pagetest.Sign(sign_program, broker, directory, 'p2-north', ['platform-2'], SHOW + ['--line', 'Kyoto 10:20', '--light', '#FF8000'])]
+    server = pagetest.Server(fleet, ['--mqtt', broker.url(), '--mqtt-user', 'operator', '--width', str(WIDTH),
+                                     '--listen', '127.0.0.1:0'],
+                             env=pagetest.environment(DOTTICKER_MQTT_PASSWORD='operator-pw'))
+    foreign = http.server.ThreadingHTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)
+    threading.Thread(target=foreign.serve_forever, daemon=True).start()
+    driver = pagetest.chromium()
+    try:
+        driver.get(server.url)
+        check(wait_for(lambda: driver.execute_script(
+            'return document.querySelectorAll(".sign[data-online=true] canvas[data-position]").length') == 3, 20),
+            'the wall shows three live boards')
+        check(driver.execute_script('return [...document.querySelectorAll(".group h2")].map(h => h.textContent)')
+              == ['Group platform-1', 'Group platform-2'], 'the boards are grouped by their groups')
+        first = page_dots(driver, 'p1-north')
+        check(wait_for(lambda: page_dots(driver, 'p1-north') not in (None, first), 5), 'the pictures change')
+        for sign in signs:
+            check(matches_sign(driver, sign), f'a picture of {sign.id} on the page is one the sign sent')
+        if screenshots:
+            driver.save_screenshot(os.path.join(screenshots, 'page-wall.png'))
+        # At a phone's width nothing runs off the side.
+        driver.set_window_size(390, 800)
+        check(wait_for(lambda: driver.execute_script(
+            'return document.documentElement.scrollWidth <= window.innerWidth'), 5), 'the page fits a phone\'s width')
+        if screenshots:
+            driver.save_screenshot(os.path.join(screenshots, 'page-phone.png'))
+        driver.set_window_size(1100, 700)
+
+        # A group's lines edited in the page.
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import Select
+        Select(driver.find_element(By.ID, 'target')).select_by_value('group/platform-1')
+        lines = driver.find_element(By.ID, 'lines')
+        lines.clear()
+        lines.send_keys('Changed one\nChanged two')
+        driver.find_element(By.ID, 'set').click()
+        check(wait_for(lambda: driver.find_element(By.ID, 'result').text.startswith('Sent to dotticker/group/platform-1/set'), 10),
+              'the page reports the set as sent: ' + driver.find_element(By.ID, 'result').text)
+        for sign_id in ['p1-north', 'p1-south']:
+            check(wait_for(lambda: (broker.retained(f'dotticker/sign/{sign_id}/state') or {}).get('lines')
+                           == ['Changed one', 'Changed two'], 10), f'{sign_id} shows the group\'s new lines')
+            check(wait_for(lambda: (tile_text(driver, sign_id, 'line') or '').find('Changed') >= 0, 10),
+                  f'{sign_id}\'s tile tells of the new lines')
+        check((broker.retained('dotticker/sign/p2-north/state') or {}).get('lines') == ['Kyoto 10:20'],
+              'the other group\'s sign keeps its lines')
+        check(matches_sign(driver, signs[0]), 'after the change the page shows what p1-north shows')
+
+        # A value out of range: refused, with the reader's message.
+        driver.execute_script('const rows = document.getElementById("rows"); rows.removeAttribute("max"); rows.value = "500";')
+        driver.find_element(By.ID, 'set').click()
+        check(wait_for(lambda: 'rows: expected a whole number from 1 to 100' in driver.find_element(By.ID, 'result').text, 10),
+              'a refused set shows its error: ' + driver.find_element(By.ID, 'result').text)
+        check((broker.retained('dotticker/group/platform-1/set') or {}).get('rows') != 500, 'the refused set was not published')
+        driver.execute_script('document.getElementById("rows").value = "11";')
+
+        # An alert that appears and ends.
+        Select(driver.find_element(By.ID, 'target')).select_by_value('sign/p2-north')
+        driver.find_element(By.ID, 'alert-text').send_keys('Delay 5 min')
+        seconds = driver.find_element(By.ID, 'alert-seconds')
+        seconds.clear()
+        seconds.send_keys('3')
+        driver.find_element(By.ID, 'send-alert').click()
+        check(wait_for(lambda: tile_text(driver, 'p2-north', 'alert') == 'Alert: Delay 5 min', 10), 'the alert appears on its tile')
+        if screenshots:
+            time.sleep(2)   # the alert scrolled into view on the board
+            driver.execute_script('window.scrollTo(0, 0)')
+            driver.save_screenshot(os.path.join(screenshots, 'page-alert.png'))
+        check(wait_for(lambda: tile_text(driver, 'p2-north', 'alert') == '', 15), 'the alert ends')
+
+        # A sign killed reads offline at once (its will).
+        signs[1].kill()
+        check(wait_for(lambda: driver.execute_script(
+            'const t = document.querySelector(".sign[data-id=p1-south]"); return t.dataset.online === "false" && t.classList.contains("offline");'),
+            10), 'the killed sign shows offline')
+        check(tile_text(driver, 'p1-south', 'status') == 'offline', 'its status says offline')
+        if screenshots:
+            driver.save_screenshot(os.path.join(screenshots, 'page-offline.png'))
+
+        # A page of another origin: its change and its live feed are refused.
+        driver.get(f'http://127.0.0.1:{foreign.server_address[1]}/')
+        outcome = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const server = arguments[0];
+            const outcome = {messages: 0};
+            fetch(server + 'api/set', {method: 'POST', mode: 'no-cors', headers: {'Content-Type': 'text/plain'},
+                                       body: JSON.stringify({group: 'platform-1', state: {lines: ['Forged']}})})
+              .catch(() => {});
+            const socket = new WebSocket(server.replace('http', 'ws') + 'live');
+            socket.onmessage = () => { outcome.messages += 1; };
+            socket.onopen = () => { outcome.opened = true; };
+            socket.onclose = () => { outcome.closed = true; };
+            setTimeout(() => done(outcome), 2000);
+        """, server.url)
+        check(outcome.get('closed') and not outcome.get('opened') and outcome['messages'] == 0,
+              f'a WebSocket from another origin is refused: {outcome}')
+        time.sleep(0.5)
+        check((broker.retained('dotticker/group/platform-1/set') or {}).get('lines') == ['Changed one', 'Changed two'],
+              'a set from another origin changes nothing')
+    finally:
+        driver.quit()
+        foreign.shutdown()
+        server.stop()
+        for sign in signs:
+            sign.stop()
+        broker.stop()
+    print('FAILED' if failures else 'PASSED')
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
