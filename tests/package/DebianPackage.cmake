@@ -124,7 +124,10 @@ foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
     output(symbols nm -DC --defined-only ${libraries}/lib${library}.so.1)
     string(REPLACE "\n" ";" symbols "${symbols}")
     foreach(symbol IN LISTS symbols)
-        if(symbol STREQUAL "" OR symbol MATCHES "^[0-9a-f]+ u " OR symbol MATCHES " (__bss_start|_edata|_end)$")
+        # The standard library's templates have default visibility: their weak
+        # instantiations are exported by any library that uses them.
+        if(symbol STREQUAL "" OR symbol MATCHES "^[0-9a-f]+ u " OR symbol MATCHES " (__bss_start|_edata|_end)$"
+           OR symbol MATCHES "^[0-9a-f]+ [WV] ((typeinfo for |typeinfo name for |vtable for )?std::|void std::)")
             continue()
         endif()
         expect_match("${symbol}"
