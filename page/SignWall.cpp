@@ -1,5 +1,7 @@
 #include "SignWall.h"
 
+#include "FleetError.h"
+
 #include <QBuffer>
 #include <QJsonDocument>
 
@@ -54,14 +56,19 @@ void TSignWall::StateReceived(const QString& Id, const QByteArray& Payload)
         return;
     }
     // A state that is not an object says nothing of the sign: it reads offline.
-    const QJsonObject state = QJsonDocument::fromJson(Payload).object();
+    QJsonObject state = QJsonDocument::fromJson(Payload).object();
     TSign& sign = FSigns[Id];
-    sign.State = state;
     if (state.value(QStringLiteral("online")).toBool()) {
         if (!sign.Board)
             sign.Board = std::make_unique<TWallBoard>(FWidth);
-        sign.Board->ApplyState(state);
+        try {
+            sign.Board->ApplyState(state);
+        } catch (const TFleetError& error) {
+            // The board keeps the last picture it could draw; the tile tells why.
+            state.insert(QStringLiteral("error"), QStringLiteral("the wall cannot draw this state: %1").arg(QString::fromUtf8(error.what())));
+        }
     }
+    sign.State = state;
     emit signChanged(SignMessage(Id, state));
 }
 

@@ -2,35 +2,23 @@
 
 #include "ShowSetup.h"
 
-#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimeZone>
 
 namespace {
 
-// The fields that change the picture, beside the line on show and running.
-const char* const DrawingFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
-                                     "looping", "epoch", "chainOffset", "font", "alert"};
+// The fields of a sign's state that say what it shows, read by the signs' own reader.
+const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
+                                  "looping", "epoch", "chainOffset", "font"};
 
 // Ticks a search for a line goes through at most: a pass through lines a
 // good deal longer than any real sign's.
 constexpr int SearchLimit = 1000000;
 
-QJsonObject Drawing(const QJsonObject& State)
+// 0xRRGGBB as a TColor, $00BBGGRR.
+TColor ColorOf(quint32 Rgb)
 {
-    QJsonObject fields;
-    for (const char* name : DrawingFields)
-        fields.insert(QLatin1String(name), State.value(QLatin1String(name)));
-    return fields;
-}
-
-TColor ColorOf(const QJsonObject& State, const char* Name, TColor Default)
-{
-    const QString text = State.value(QLatin1String(Name)).toString();
-    if (text.size() != 7 || !text.startsWith(QLatin1Char('#')))
-        return Default;
-    // TColor is $00BBGGRR.
-    const quint32 rgb = text.mid(1).toUInt(nullptr, 16);
-    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    return ((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF);
 }
 
 } // namespace
@@ -42,16 +30,22 @@ TWallBoard::TWallBoard(int Width, QObject* Parent)
 
 void TWallBoard::ApplyState(const QJsonObject& State)
 {
-    const QJsonObject drawing = Drawing(State);
-    if (drawing != FDrawn) {
-        FDrawn = drawing;
-        SetUp(State);
-    } else if (!epoch().isValid() && State.value(QStringLiteral("alert")).toString().isEmpty()
-               && State.value(QStringLiteral("line")).toInt() != currentLine()) {
-        RunFromLine(State.value(QStringLiteral("line")).toInt());
+    QJsonObject showFields;
+    for (const char* name : ShowFields)
+        if (State.contains(QLatin1String(name)))
+            showFields.insert(QLatin1String(name), State.value(QLatin1String(name)));
+    const TSignState shown = TSignState::FromJson(QJsonDocument(showFields).toJson(QJsonDocument::Compact));
+    const QString alert = State.value(QStringLiteral("alert")).toString();
+    const int line = State.value(QStringLiteral("line")).toInt();
+    if (shown != FShown || alert != FAlert || !FSetUp) {
+        FShown = shown;
+        FAlert = alert;
+        FSetUp = true;
+        SetUp(line);
+    } else if (!epoch().isValid() && alert.isEmpty() && line != currentLine()) {
+        RunFromLine(line);
     }
-    const bool running = State.value(QStringLiteral("running")).toBool(true);
-    if (running)
+    if (State.value(QStringLiteral("running")).toBool(true))
         ShowStart();
     else if (ShowActive())
         ShowStop();
@@ -66,37 +60,36 @@ void TWallBoard::ScheduleTicks(bool)
 {
 }
 
-void TWallBoard::SetUp(const QJsonObject& State)
+void TWallBoard::SetUp(int Line)
 {
+    // What the sign's command line does not give, the sign's defaults give.
     TShowSettings settings;
-    const QString alert = State.value(QStringLiteral("alert")).toString();
-    settings.Lines = alert.isEmpty() ? QStringList() : QStringList{alert};
-    if (alert.isEmpty())
-        for (const QJsonValue& line : State.value(QStringLiteral("lines")).toArray())
-            settings.Lines.append(line.toString());
-    settings.Rows = State.value(QStringLiteral("rows")).toInt(settings.Rows);
+    settings.Lines = FAlert.isEmpty() ? FShown.Lines.value_or(QStringList()) : QStringList{FAlert};
+    settings.Rows = FShown.Rows.value_or(settings.Rows);
     settings.Width = width();
-    settings.Interval = State.value(QStringLiteral("interval")).toInt(int(settings.Interval));
-    settings.LightColor = ColorOf(State, "litColor", settings.LightColor);
-    settings.DarkColor = ColorOf(State, "unlitColor", settings.DarkColor);
-    settings.BackColor = ColorOf(State, "gapColor", settings.BackColor);
-    settings.Font = State.value(QStringLiteral("font")).toString();
+    settings.Interval = FShown.Interval.value_or(int(settings.Interval));
+    if (FShown.LitColor)
+        settings.LightColor = ColorOf(*FShown.LitColor);
+    if (FShown.UnlitColor)
+        settings.DarkColor = ColorOf(*FShown.UnlitColor);
+    if (FShown.GapColor)
+        settings.BackColor = ColorOf(*FShown.GapColor);
+    settings.Font = FShown.Font.value_or(QString());
 
     setEpoch(QDateTime());
     SetUpShow(*this, settings);
-    // An alert always loops; so does a show the state does not say of.
-    setLooping(!alert.isEmpty() || State.value(QStringLiteral("looping")).toBool(true));
+    // An alert always loops.
+    setLooping(!FAlert.isEmpty() || FShown.Looping.value_or(true));
     ShowStart();
 
-    const QDateTime start = QDateTime::fromString(State.value(QStringLiteral("epoch")).toString(), Qt::ISODateWithMs);
-    if (alert.isEmpty() && start.isValid()) {
+    if (FAlert.isEmpty() && FShown.Epoch) {
         // As the sign does: a sign further along a row runs its chain offset in ticks behind.
-        const qint64 lag = qint64(State.value(QStringLiteral("chainOffset")).toInt()) * interval();
-        setEpoch(start.addMSecs(lag));
+        const qint64 lag = qint64(FShown.ChainOffset.value_or(0)) * interval();
+        setEpoch(QDateTime::fromMSecsSinceEpoch(*FShown.Epoch + lag, QTimeZone::utc()));
         return;
     }
     seek(0);
-    RunFromLine(alert.isEmpty() ? State.value(QStringLiteral("line")).toInt() : 0);
+    RunFromLine(FAlert.isEmpty() ? Line : 0);
 }
 
 void TWallBoard::RunFromLine(int Line)

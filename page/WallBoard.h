@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OffscreenShow.h"
+#include "SignState.h"
 
 #include <QJsonObject>
 
@@ -26,7 +27,8 @@ public:
     // Width: the board's width in pixels.
     explicit TWallBoard(int Width, QObject* Parent = nullptr);
 
-    // Applies a state as a sign publishes it.
+    // Applies a state as a sign publishes it. Throws TFleetError, and
+    // changes nothing, for one the signs' own reader refuses.
     void ApplyState(const QJsonObject& State);
     // Brings the picture to the clock's time.
     void Advance();
@@ -35,8 +37,10 @@ protected:
     void ScheduleTicks(bool Running) override;
 
 private:
-    void SetUp(const QJsonObject& State);
+    void SetUp(int Line);
     void RunFromLine(int Line);
 
-    QJsonObject FDrawn;     // the fields of the last state that shape the picture
+    TSignState FShown;      // what the sign shows, as its last state said
+    QString FAlert;         // the alert's text on show; empty for none
+    bool FSetUp = false;
 };

@@ -1,3 +1,4 @@
+#include "FleetError.h"
 #include "ManualClock.h"
 #include "ShowSetup.h"
 #include "WallBoard.h"
@@ -101,6 +102,25 @@ TEST(WallBoardTest, WithoutClockTheBoardStartsTheReportedLine)
     clock.Now += 10 * 50;
     board.Advance();
     EXPECT_EQ(board.BoardPicture().Image(), stopped);
+}
+
+// A state the signs' own reader refuses leaves the board as it was.
+TEST(WallBoardTest, AStateTheSignsReaderRefusesChangesNothing)
+{
+    TManualClock clock;
+    TWallBoard board(Width);
+    board.setClock(clock.Function());
+    board.ApplyState(SignState({{QStringLiteral("line"), 1}}));
+    const QImage before = board.BoardPicture().Image();
+    const QJsonObject refused[] = {{{QStringLiteral("rows"), 500}},
+                                   {{QStringLiteral("litColor"), QStringLiteral("red")}},
+                                   {{QStringLiteral("lines"), QStringLiteral("not an array")}},
+                                   {{QStringLiteral("interval"), 0}}};
+    for (const QJsonObject& fields : refused) {
+        EXPECT_THROW(board.ApplyState(SignState(fields)), TFleetError) << fields.keys().constFirst().toStdString();
+        EXPECT_EQ(board.BoardPicture().Image(), before);
+        EXPECT_EQ(board.rows(), 11);
+    }
 }
 
 } // namespace
