@@ -4,7 +4,8 @@ the test's own:
 
 - on a loopback address without a password the page answers, but not to a
   Host header naming another site, and not a change from another origin;
-- on any other address serve will not start without a password;
+- bad options are refused at once; on any other address serve will not
+  start without a password;
 - with a password, on the namespace's own address, every request without
   the session is refused (the page, its files, the API, the WebSocket, a
   wrong password), and the right password opens a session that is let in;
@@ -131,6 +132,19 @@ def main():
         check(status == 503, f'the page\'s own change passes the guard and finds no broker ({status}, {body})')
     finally:
         server.stop()
+
+    # Options serve refuses, at once, with one line and status 2.
+    for arguments, message in [(['--listen', 'nohost'], '--listen: expected HOST:PORT'),
+                               (['--listen', '127.0.0.1:65536'], '--listen: expected HOST:PORT'),
+                               (['--listen', 'signs.example:8080'], '--listen: expected HOST:PORT'),
+                               (['--fps', '0'], '--fps: expected a whole number from 1 to 30'),
+                               (['--width', '2'], '--width: expected a whole number from 3 to 30000'),
+                               (['--tls-cert', password_file], 'give --tls-cert and --tls-key together'),
+                               (['--password-file', os.path.join(directory, 'missing')], 'missing')]:
+        result = subprocess.run([fleet, 'serve'] + broker + arguments, capture_output=True, text=True, timeout=10,
+                                env=pagetest.environment())
+        check(result.returncode == 2 and result.stderr.startswith('dotticker-fleet: ') and message in result.stderr
+              and result.stderr.count('\n') == 1, f'serve {" ".join(arguments)} is refused: {result.stderr!r}')
 
     # Elsewhere a password is needed to start at all.
     result = subprocess.run([fleet, 'serve'] + broker + ['--listen', f'{ADDRESS}:0'], capture_output=True, text=True,
