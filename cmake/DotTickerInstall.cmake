@@ -4,8 +4,9 @@
 # - Development: the headers in include/DotTicker/, the static libraries or the
 #   shared libraries' links, a CMake package, pkg-config files and the Qt
 #   Designer plugin, in Qt's plugin directory under the prefix.
-# find_package(DotTicker) in another project gives DotTicker::dotticker and
-# DotTicker::dotnetwork; pkg-config --cflags --libs dotticker (dotnetwork)
+# find_package(DotTicker) in another project gives DotTicker::dotticker,
+# DotTicker::dotnetwork and DotTicker::dottickerquick (with
+# DotTicker::dottickerquickplugin in a static build); pkg-config --cflags --libs dotticker (dotnetwork)
 # gives the same to other build systems.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -16,36 +17,86 @@ set(DOTTICKER_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(DOTTICKER_DESIGNER_DIR ${QT6_INSTALL_PLUGINS}/designer)
 set(DOTTICKER_QML_DIR ${QT6_INSTALL_QML}/DotTicker)
 
+# The installed libraries, programs and plugins of the parts built.
+set(DOTTICKER_INSTALLED_LIBRARIES dotplatform dotwidgets dotshow dotticker)
+foreach(library dotnetwork dottickerquick)
+    if(TARGET ${library})
+        list(APPEND DOTTICKER_INSTALLED_LIBRARIES ${library})
+    endif()
+endforeach()
+set(DOTTICKER_INSTALLED_PROGRAMS "")
+if(TARGET dotticker-render)
+    set(DOTTICKER_INSTALLED_PROGRAMS dotticker-render dotticker-sign)
+endif()
+
 # qt_standard_project_setup gives every target the run path $ORIGIN:$ORIGIN/../lib.
 # In the system's library directory nothing carries one (Debian's policy);
 # under another prefix the renderer and the Designer plugin find the shared
 # libraries through a path relative to themselves.
 if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
-    set_target_properties(dotplatform dotwidgets dotshow dotticker dotnetwork dottickerquick
-        dotticker-render dotticker-sign dottickerplugin dottickerquickplugin PROPERTIES INSTALL_RPATH "")
+    set_target_properties(${DOTTICKER_INSTALLED_LIBRARIES} ${DOTTICKER_INSTALLED_PROGRAMS} PROPERTIES INSTALL_RPATH "")
+    foreach(plugin dottickerplugin dottickerquickplugin)
+        if(TARGET ${plugin})
+            set_target_properties(${plugin} PROPERTIES INSTALL_RPATH "")
+        endif()
+    endforeach()
 else()
-    file(RELATIVE_PATH from_designer /${DOTTICKER_DESIGNER_DIR} /${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(dottickerplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_designer}")
-    file(RELATIVE_PATH from_qml /${DOTTICKER_QML_DIR} /${CMAKE_INSTALL_LIBDIR})
-    set_target_properties(dottickerquickplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_qml}")
+    if(TARGET dottickerplugin)
+        file(RELATIVE_PATH from_designer /${DOTTICKER_DESIGNER_DIR} /${CMAKE_INSTALL_LIBDIR})
+        set_target_properties(dottickerplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_designer}")
+    endif()
+    if(TARGET dottickerquickplugin)
+        file(RELATIVE_PATH from_qml /${DOTTICKER_QML_DIR} /${CMAKE_INSTALL_LIBDIR})
+        set_target_properties(dottickerquickplugin PROPERTIES INSTALL_RPATH "$ORIGIN/${from_qml}")
+    endif()
 endif()
 
 # Consumers include <DotTicker/DotTicker.h>; the headers include each other by
 # their plain names, which resolve inside include/DotTicker/.
-install(TARGETS dotplatform dotwidgets dotshow dotticker dotnetwork EXPORT DotTickerTargets
+install(TARGETS ${DOTTICKER_INSTALLED_LIBRARIES} EXPORT DotTickerTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     PUBLIC_HEADER DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerVersion.h
     DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development)
-install(TARGETS dotticker-render dotticker-sign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
-install(TARGETS dottickerplugin LIBRARY DESTINATION ${DOTTICKER_DESIGNER_DIR} COMPONENT Development)
+if(DOTTICKER_INSTALLED_PROGRAMS)
+    install(TARGETS ${DOTTICKER_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+endif()
+if(TARGET dottickerplugin)
+    install(TARGETS dottickerplugin LIBRARY DESTINATION ${DOTTICKER_DESIGNER_DIR} COMPONENT Development)
+endif()
+
+# The QML module: its plugin, qmldir and type description where Qt looks for
+# `import DotTicker` (qmlls and Qt Creator read the type description). A
+# static module's plugin is an archive that a program links, with its
+# resources and initialiser: DotTicker::dottickerquickplugin.
+if(TARGET dottickerquick)
+    if(BUILD_SHARED_LIBS)
+        install(TARGETS dottickerquickplugin LIBRARY DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
+    else()
+        install(TARGETS dottickerquickplugin ${DOTTICKER_QUICK_OUTPUT_TARGETS} EXPORT DotTickerTargets
+            ARCHIVE DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Development
+            OBJECTS DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Development)
+    endif()
+    install(FILES
+        ${PROJECT_BINARY_DIR}/qml/DotTicker/qmldir
+        ${PROJECT_BINARY_DIR}/qml/DotTicker/dottickerquick.qmltypes
+        DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
+endif()
 
 install(EXPORT DotTickerTargets
     NAMESPACE DotTicker::
     DESTINATION ${DOTTICKER_PACKAGE_DIR}
     COMPONENT Development)
+set(DOTTICKER_QT_COMPONENTS Widgets)
+if(TARGET dotnetwork)
+    list(APPEND DOTTICKER_QT_COMPONENTS Network)
+endif()
+if(TARGET dottickerquick)
+    list(APPEND DOTTICKER_QT_COMPONENTS Quick)
+endif()
+list(JOIN DOTTICKER_QT_COMPONENTS " " DOTTICKER_QT_COMPONENTS)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/DotTickerConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/DotTickerConfig.cmake
     INSTALL_DESTINATION ${DOTTICKER_PACKAGE_DIR})
@@ -72,22 +123,14 @@ else()
         " -DDOTPLATFORM_STATIC_DEFINE -DDOTWIDGETS_STATIC_DEFINE -DDOTSHOW_STATIC_DEFINE -DDOTTICKER_STATIC_DEFINE")
     set(DOTNETWORK_PKGCONFIG_CFLAGS " -DDOTNETWORK_STATIC_DEFINE")
 endif()
-foreach(name dotticker dotnetwork)
+set(pkgconfig_files dotticker)
+if(TARGET dotnetwork)
+    list(APPEND pkgconfig_files dotnetwork)
+endif()
+foreach(name IN LISTS pkgconfig_files)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${name}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${name}.pc @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.pc
         DESTINATION ${DOTTICKER_PKGCONFIG_DIR}
         COMPONENT Development)
 endforeach()
 
-# The QML module, in a shared build: its library beside the others, its plugin,
-# qmldir and type description where Qt looks for `import DotTicker`. (A static
-# module is linked into a program instead.)
-if(BUILD_SHARED_LIBS)
-    install(TARGETS dottickerquick
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_SKIP)
-    install(TARGETS dottickerquickplugin LIBRARY DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
-    install(FILES
-        ${PROJECT_BINARY_DIR}/qml/DotTicker/qmldir
-        ${PROJECT_BINARY_DIR}/qml/DotTicker/dottickerquick.qmltypes
-        DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
-endif()

@@ -26,6 +26,10 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME dotticker-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "qt6-base-dev")
+# The CMake package's DotTicker::dottickerquick finds Qt Quick's.
+if(TARGET dottickerquick)
+    string(APPEND CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS ", qt6-declarative-dev")
+endif()
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
     "LED dot-matrix sign widget for Qt 6 - development files\nHeaders in include/DotTicker/, a CMake package, pkg-config files and the Qt Designer plugin of the TDotTicker widget.")
 include(CPack)

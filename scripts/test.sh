@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTTICKER_BUILD_DOCS=ON
 cmake --build build -j"$(nproc)"
 # A minute of fuzzing the JPEG decoder under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 fuzz/run.sh 60

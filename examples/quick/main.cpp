@@ -2,7 +2,10 @@
 #include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 
+// Linked in, in a static build; else found as any installed QML module.
+#ifdef DOTTICKER_STATIC_QML_MODULE
 Q_IMPORT_QML_PLUGIN(DotTickerPlugin)
+#endif
 
 int main(int argc, char* argv[])
 {

@@ -1,0 +1,45 @@
+# Configures and builds the library alone, every optional part off, in a
+# fresh build directory: the configure must look for none of the optional
+# parts' dependencies (Doxygen, Qt Quick, Qt Network, libjpeg, giflib,
+# libmosquitto, Qt UI Plugin), and the library must build.
+# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCXX_COMPILER=… [-DLAUNCHER=…] -P LibraryAlone.cmake
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${ARGN}\nfailed (${result}):\n${output}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+set(launcher "")
+if(LAUNCHER)
+    set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
+endif()
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${launcher}
+    -DDOTTICKER_BUILD_DEMO=OFF -DDOTTICKER_BUILD_TOOLS=OFF -DDOTTICKER_BUILD_NETWORK=OFF
+    -DDOTTICKER_BUILD_QUICK=OFF -DDOTTICKER_BUILD_DESIGNER=OFF -DDOTTICKER_BUILD_DOCS=OFF
+    -DDOTTICKER_BUILD_EXAMPLES=OFF -DDOTTICKER_BUILD_TESTS=OFF -DDOTTICKER_BUILD_BENCH=OFF)
+
+file(READ ${WORK_DIR}/CMakeCache.txt cache)
+foreach(looked_for DOXYGEN_EXECUTABLE Qt6Quick_DIR Qt6Network_DIR JPEG_LIBRARY GIF_LIBRARY Qt6UiPlugin_DIR
+        pkgcfg_lib_Mosquitto)
+    if(cache MATCHES "\n${looked_for}[A-Za-z_]*:")
+        message(FATAL_ERROR "the library alone looked for ${looked_for}")
+    endif()
+endforeach()
+
+run(${CMAKE_COMMAND} --build ${WORK_DIR} -j2)
+foreach(library dotplatform dotwidgets dotshow dotticker)
+    if(NOT EXISTS ${WORK_DIR}/${library}/lib${library}.a AND NOT EXISTS ${WORK_DIR}/lib${library}.a)
+        file(GLOB_RECURSE found ${WORK_DIR}/lib${library}.a)
+        if(NOT found)
+            message(FATAL_ERROR "lib${library}.a was not built")
+        endif()
+    endif()
+endforeach()
+file(GLOB_RECURSE extra ${WORK_DIR}/libdotnetwork.* ${WORK_DIR}/libdottickerquick.* ${WORK_DIR}/dotticker-*)
+list(FILTER extra EXCLUDE REGEX "CMakeFiles")
+if(extra)
+    message(FATAL_ERROR "built beyond the library: ${extra}")
+endif()
