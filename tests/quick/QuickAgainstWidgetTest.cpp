@@ -5,7 +5,9 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#ifdef DOTTICKER_STATIC_QML_MODULE
 Q_IMPORT_QML_PLUGIN(DotTickerPlugin)
+#endif
 
 // The same lines, colours, rows and ticks give the item exactly the board
 // picture the widget shows, and both present it unchanged.
