@@ -9,8 +9,8 @@ class TFrameWriter
 public:
     virtual ~TFrameWriter() = default;
 
-    // Adds the next frame. Throws TRenderError when it cannot be written.
+    // Adds the next frame. Throws TCommandError when it cannot be written.
     virtual void Write(const QImage& Frame) = 0;
-    // Completes the output under its name. Throws TRenderError on failure.
+    // Completes the output under its name. Throws TCommandError on failure.
     virtual void Commit() = 0;
 };

@@ -1,6 +1,6 @@
 #include "GifWriter.h"
 
-#include "RenderError.h"
+#include "CommandError.h"
 
 #include <gif_lib.h>
 #include <memory>
@@ -33,12 +33,12 @@ TGifWriter::TGifWriter(const QString& Path, QSize FrameSize, uint32_t Interval)
     , FInterval(Interval)
 {
     if (FFrameSize.width() > 65535 || FFrameSize.height() > 65535)
-        throw TRenderError(QStringLiteral("a GIF holds at most 65535 × 65535 pixels; the frames are %1 × %2")
+        throw TCommandError(QStringLiteral("a GIF holds at most 65535 × 65535 pixels; the frames are %1 × %2")
                                .arg(FFrameSize.width()).arg(FFrameSize.height()));
     int error = 0;
     FGif = EGifOpen(&FFile, WriteToFile, &error);
     if (!FGif)
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, QString::fromUtf8(GifErrorString(error))));
+        throw TCommandError(QStringLiteral("cannot write '%1': %2").arg(Path, QString::fromUtf8(GifErrorString(error))));
     try {
         EGifSetGifVersion(FGif, true);  // GIF89a, for the delays and the repeat
         Check(EGifPutScreenDesc(FGif, FFrameSize.width(), FFrameSize.height(), 8, 0, nullptr), "screen");
@@ -62,7 +62,7 @@ TGifWriter::~TGifWriter()
 void TGifWriter::Write(const QImage& Frame)
 {
     if (Frame.size() != FFrameSize)
-        throw TRenderError(QStringLiteral("frame %1 is %2 × %3 pixels, not %4 × %5")
+        throw TCommandError(QStringLiteral("frame %1 is %2 × %3 pixels, not %4 × %5")
                                .arg(FFrames + 1).arg(Frame.width()).arg(Frame.height())
                                .arg(FFrameSize.width()).arg(FFrameSize.height()));
     ++FFrames;
@@ -83,7 +83,7 @@ void TGifWriter::Write(const QImage& Frame)
                     ++index;
                 if (index == colors.size()) {
                     if (colors.size() == 256)
-                        throw TRenderError(QStringLiteral("frame %1 has more than 256 colours, more than a GIF frame can hold")
+                        throw TCommandError(QStringLiteral("frame %1 has more than 256 colours, more than a GIF frame can hold")
                                                .arg(FFrames));
                     colors.push_back(color);
                 }
@@ -105,7 +105,7 @@ void TGifWriter::Write(const QImage& Frame)
                                     static_cast<GifByteType>(qBlue(colors[index]))};
     const std::unique_ptr<ColorMapObject, TColorMapDeleter> colorMap(GifMakeMapObject(tableSize, table.data()));
     if (!colorMap)
-        throw TRenderError(QStringLiteral("out of memory for the colour table of frame %1").arg(FFrames));
+        throw TCommandError(QStringLiteral("out of memory for the colour table of frame %1").arg(FFrames));
 
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
@@ -125,7 +125,7 @@ void TGifWriter::Commit()
     const int result = EGifCloseFile(FGif, &error);
     FGif = nullptr;
     if (result == GIF_ERROR)
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, Reason(error)));
+        throw TCommandError(QStringLiteral("cannot write '%1': %2").arg(FPath, Reason(error)));
     FFile.Commit();
 }
 
@@ -138,7 +138,7 @@ QString TGifWriter::Reason(int GifError) const
 void TGifWriter::Check(int Result, const char* Step) const
 {
     if (Result == GIF_ERROR)
-        throw TRenderError(QStringLiteral("cannot write '%1' (%2): %3")
+        throw TCommandError(QStringLiteral("cannot write '%1' (%2): %3")
                                .arg(FPath, QString::fromUtf8(Step), Reason(FGif->Error)));
 }
 

@@ -17,7 +17,7 @@ struct GifFileType;
 class TGifWriter : public TFrameWriter
 {
 public:
-    // Opens a temporary file beside Path. Throws TRenderError when it cannot,
+    // Opens a temporary file beside Path. Throws TCommandError when it cannot,
     // or when Path is not a file that may be replaced.
     TGifWriter(const QString& Path, QSize FrameSize, uint32_t Interval);
     ~TGifWriter() override;

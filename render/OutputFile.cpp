@@ -1,6 +1,6 @@
 #include "OutputFile.h"
 
-#include "RenderError.h"
+#include "CommandError.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -60,7 +60,7 @@ TOutputFile::TOutputFile(const QString& Path)
     if (FDescriptor < 0) {
         const int error = errno;
         FTemporary.clear();
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, SystemError(error)));
+        throw TCommandError(QStringLiteral("cannot write '%1': %2").arg(Path, SystemError(error)));
     }
     // A replaced file keeps its permissions.
     struct stat existing {};
@@ -89,10 +89,10 @@ bool TOutputFile::Write(const char* Data, qint64 Size)
 void TOutputFile::Commit()
 {
     const auto fail = [this](int Error) {
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, SystemError(Error)));
+        throw TCommandError(QStringLiteral("cannot write '%1': %2").arg(FPath, SystemError(Error)));
     };
     if (!FError.isEmpty())
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, FError));
+        throw TCommandError(QStringLiteral("cannot write '%1': %2").arg(FPath, FError));
     if (::fsync(FDescriptor) != 0)
         fail(errno);
     const int closed = ::close(FDescriptor);
@@ -118,7 +118,7 @@ void TOutputFile::CheckReplaceable(const QString& Path)
                        : S_ISFIFO(status.st_mode) ? "a FIFO"
                        : S_ISSOCK(status.st_mode) ? "a socket"
                                                   : "a device";
-    throw TRenderError(QStringLiteral("cannot write '%1': not a regular file but %2, which is left alone")
+    throw TCommandError(QStringLiteral("cannot write '%1': not a regular file but %2, which is left alone")
                            .arg(Path, QLatin1String(kind)));
 }
 

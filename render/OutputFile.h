@@ -11,7 +11,7 @@
 class TOutputFile
 {
 public:
-    // Opens the temporary file beside Path. Throws TRenderError when Path is
+    // Opens the temporary file beside Path. Throws TCommandError when Path is
     // not a file that may be replaced or the temporary file cannot be made.
     explicit TOutputFile(const QString& Path);
     ~TOutputFile();
@@ -21,12 +21,12 @@ public:
 
     // Appends Size bytes; false on failure, with ErrorString() saying why.
     bool Write(const char* Data, qint64 Size);
-    // Syncs, closes and moves the file into place. Throws TRenderError.
+    // Syncs, closes and moves the file into place. Throws TCommandError.
     void Commit();
 
     QString ErrorString() const;
 
-    // Throws TRenderError unless Path is absent or a regular file, or a
+    // Throws TCommandError unless Path is absent or a regular file, or a
     // symbolic link to one: a FIFO, a device, a socket or a directory is never
     // replaced.
     static void CheckReplaceable(const QString& Path);

@@ -1,7 +1,7 @@
 #include "PngFrameWriter.h"
 
 #include "OutputFile.h"
-#include "RenderError.h"
+#include "CommandError.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -36,7 +36,7 @@ TPngFrameWriter::TPngFrameWriter(const QString& Path)
     , FFolder(FolderTemplate(Path))
 {
     if (!FFolder.isValid())
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(Path, FFolder.errorString()));
+        throw TCommandError(QStringLiteral("cannot write '%1': %2").arg(Path, FFolder.errorString()));
 }
 
 void TPngFrameWriter::Write(const QImage& Frame)
@@ -45,10 +45,10 @@ void TPngFrameWriter::Write(const QImage& Frame)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!Frame.save(&buffer, "PNG"))
-        throw TRenderError(QStringLiteral("cannot encode frame %1 as PNG").arg(FFrames + 1));
+        throw TCommandError(QStringLiteral("cannot encode frame %1 as PNG").arg(FFrames + 1));
     QString error;
     if (!TOutputFile::WriteNew(FolderFrame(FFrames + 1), png, &error))
-        throw TRenderError(QStringLiteral("cannot write frame %1 of '%2': %3").arg(FFrames + 1).arg(FPath, error));
+        throw TCommandError(QStringLiteral("cannot write frame %1 of '%2': %3").arg(FFrames + 1).arg(FPath, error));
     ++FFrames;
 }
 
@@ -71,7 +71,7 @@ void TPngFrameWriter::Commit()
         const QByteArray from = From.toLocal8Bit();
         const QByteArray to = To.toLocal8Bit();
         if (::rename(from.constData(), to.constData()) != 0)
-            throw TRenderError(QStringLiteral("cannot move frames into place as '%1': %2")
+            throw TCommandError(QStringLiteral("cannot move frames into place as '%1': %2")
                                    .arg(To, QString::fromLocal8Bit(std::strerror(errno))));
         moved.emplace_back(from, to);
     };
@@ -80,7 +80,7 @@ void TPngFrameWriter::Commit()
             move(directory.filePath(name), FFolder.filePath(QStringLiteral("earlier-") + name));
         for (int number = 1; number <= FFrames; ++number)
             move(FolderFrame(number), FramePath(FPath, number, FFrames));
-    } catch (const TRenderError&) {
+    } catch (const TCommandError&) {
         std::for_each(moved.rbegin(), moved.rend(), [](const auto& Move) {
             ::rename(Move.second.constData(), Move.first.constData());
         });
@@ -103,7 +103,7 @@ void TPngFrameWriter::SyncToDisk() const
     if (folder >= 0)
         ::close(folder);
     if (!synced)
-        throw TRenderError(QStringLiteral("cannot write the frames of '%1': %2")
+        throw TCommandError(QStringLiteral("cannot write the frames of '%1': %2")
                                .arg(FPath, QString::fromLocal8Bit(std::strerror(error))));
 }
 

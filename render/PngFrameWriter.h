@@ -14,7 +14,7 @@
 class TPngFrameWriter : public TFrameWriter
 {
 public:
-    // Makes the hidden folder. Throws TRenderError when it cannot.
+    // Makes the hidden folder. Throws TCommandError when it cannot.
     explicit TPngFrameWriter(const QString& Path);
     // Removes the hidden folder with whatever it holds; without Commit the
     // names beside it are as they were.

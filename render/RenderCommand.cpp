@@ -1,10 +1,10 @@
 #include "RenderCommand.h"
 
 #include "GifWriter.h"
-#include "OptionsParser.h"
+#include "RenderOptionsParser.h"
 #include "PngFrameWriter.h"
 #include "ProgressLine.h"
-#include "RenderError.h"
+#include "CommandError.h"
 #include "ShowOptions.h"
 #include "ShowRenderer.h"
 #include "StopSignals.h"
@@ -32,7 +32,7 @@ std::unique_ptr<TFrameWriter> MakeWriter(const TRenderOptions& Options, QSize Fr
 void ThrowIfStopped(const TStopSignals& Signals)
 {
     if (const int signal = Signals.Caught())
-        throw TRenderError(QStringLiteral("stopped by signal %1 (%2); the output names are as they were")
+        throw TCommandError(QStringLiteral("stopped by signal %1 (%2); the output names are as they were")
                                .arg(signal).arg(QString::fromLocal8Bit(strsignal(signal))));
 }
 
@@ -43,13 +43,12 @@ int RunRenderCommand(const QStringList& Arguments)
     std::optional<TStopSignals> stopSignals;
     try {
         stopSignals.emplace();
-        TOptionsParser parser;
+        TRenderOptionsParser parser;
         const TRenderOptions options = parser.Parse(Arguments);
-        if (parser.HelpRequested() || parser.FontListRequested()) {
-            const QString text = parser.HelpRequested() ? parser.HelpText() : TShowOptions::FontList();
-            std::fputs(text.toLocal8Bit().constData(), stdout);
+        if (parser.HelpRequested() || parser.VersionRequested() || parser.FontListRequested()) {
+            std::fputs(parser.WordsRequested().toLocal8Bit().constData(), stdout);
             if (std::fflush(stdout) != 0)
-                throw TRenderError(QStringLiteral("cannot write the help text: %1")
+                throw TCommandError(QStringLiteral("cannot write the help text: %1")
                                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
             return 0;
         }

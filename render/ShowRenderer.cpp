@@ -1,6 +1,6 @@
 #include "ShowRenderer.h"
 
-#include "RenderError.h"
+#include "CommandError.h"
 #include "ShowSetup.h"
 
 #include <limits>
@@ -33,7 +33,7 @@ int TShowRenderer::Run(const std::function<void(const QImage& Frame)>& Sink)
                 break;
         }
         if (frames == std::numeric_limits<int>::max())
-            throw TRenderError(QStringLiteral("the show runs past %1 frames; limit it with --frames").arg(frames));
+            throw TCommandError(QStringLiteral("the show runs past %1 frames; limit it with --frames").arg(frames));
         Sink(Frame());
         ++frames;
     }

@@ -1,6 +1,6 @@
 #include "Y4mWriter.h"
 
-#include "RenderError.h"
+#include "CommandError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +70,7 @@ void TY4mWriter::Put(const char* Data, qint64 Size)
         return;
     }
     if (!FFile->Write(Data, Size))
-        throw TRenderError(QStringLiteral("cannot write '%1': %2").arg(FPath, FFile->ErrorString()));
+        throw TCommandError(QStringLiteral("cannot write '%1': %2").arg(FPath, FFile->ErrorString()));
 }
 
 void TY4mWriter::PutToStandardOutput(const char* Data, qint64 Size)
@@ -86,7 +86,7 @@ void TY4mWriter::PutToStandardOutput(const char* Data, qint64 Size)
             const int ready = ::poll(&output, 1, 100);
             FCheckStop();
             if (ready < 0 && errno != EINTR)
-                throw TRenderError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                throw TCommandError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             if (ready <= 0)
                 continue;
             piece = std::min<qint64>(Size, RoomInStandardOutput());
@@ -95,7 +95,7 @@ void TY4mWriter::PutToStandardOutput(const char* Data, qint64 Size)
         if (written < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
-            throw TRenderError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            throw TCommandError(QStringLiteral("cannot write '-': %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         }
         Data += written;
         Size -= written;

@@ -19,7 +19,7 @@ class TY4mWriter : public TFrameWriter
 public:
     // Path "-" writes to standard output; any other path is written to a
     // temporary file beside it (a FIFO or a device is refused: stream through
-    // "-" instead). Throws TRenderError when it cannot be opened. While a
+    // "-" instead). Throws TCommandError when it cannot be opened. While a
     // stream's reader takes nothing, CheckStop runs every 100 ms; it throws to
     // end the render.
     TY4mWriter(const QString& Path, QSize FrameSize, uint32_t Interval, std::function<void()> CheckStop);

@@ -3,7 +3,7 @@
 #include "DotFace.h"
 #include "FaceChain.h"
 #include "Font.h"
-#include "OptionError.h"
+#include "CommandError.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -34,11 +34,11 @@ QStringList Lines(const QCommandLineParser& Parser)
     const bool hasLines = Parser.isSet(QStringLiteral("line"));
     const bool hasFile = Parser.isSet(QStringLiteral("lines-file"));
     if (hasLines && hasFile)
-        throw TOptionError(QStringLiteral("give the lines with --line or with --lines-file, not both"));
+        throw TCommandError(QStringLiteral("give the lines with --line or with --lines-file, not both"));
     if (hasLines)
         return Parser.values(QStringLiteral("line"));
     if (!hasFile)
-        throw TOptionError(QStringLiteral("no lines to show: give --line text or --lines-file path"));
+        throw TCommandError(QStringLiteral("no lines to show: give --line text or --lines-file path"));
     return TShowOptions::ReadLinesFile(Parser.value(QStringLiteral("lines-file")));
 }
 
@@ -89,16 +89,16 @@ QStringList TShowOptions::ReadLinesFile(const QString& Path)
     // what was checked.
     const int descriptor = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
-        throw TOptionError(QStringLiteral("cannot read lines file '%1': %2")
+        throw TCommandError(QStringLiteral("cannot read lines file '%1': %2")
                                .arg(Path, QString::fromLocal8Bit(std::strerror(errno))));
     QFile file;
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
-        throw TOptionError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
+        throw TCommandError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
     }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-        throw TOptionError(QStringLiteral("lines file '%1' is not a regular file").arg(Path));
+        throw TCommandError(QStringLiteral("lines file '%1' is not a regular file").arg(Path));
     // Read no further than the limit: the file may grow while it is read.
     QByteArray data;
     while (data.size() <= LinesFileLimit) {
@@ -108,26 +108,26 @@ QStringList TShowOptions::ReadLinesFile(const QString& Path)
         data += chunk;
     }
     if (file.error() != QFileDevice::NoError)
-        throw TOptionError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
+        throw TCommandError(QStringLiteral("cannot read lines file '%1': %2").arg(Path, file.errorString()));
     if (data.size() > LinesFileLimit)
-        throw TOptionError(QStringLiteral("lines file '%1' is larger than 16 MiB").arg(Path));
+        throw TCommandError(QStringLiteral("lines file '%1' is larger than 16 MiB").arg(Path));
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder(data);
     if (decoder.hasError())
-        throw TOptionError(QStringLiteral("lines file '%1' is not UTF-8 text").arg(Path));
+        throw TCommandError(QStringLiteral("lines file '%1' is not UTF-8 text").arg(Path));
 
     // One line per text line; a final line break ends the last line and adds none.
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
     if (text.isEmpty())
-        throw TOptionError(QStringLiteral("lines file '%1' holds no lines").arg(Path));
+        throw TCommandError(QStringLiteral("lines file '%1' holds no lines").arg(Path));
     QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype index = 0; index < lines.size(); ++index) {
         QString& line = lines[index];
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (line.size() > LineLimit)
-            throw TOptionError(QStringLiteral("lines file '%1': line %2 is longer than 1,000,000 characters")
+            throw TCommandError(QStringLiteral("lines file '%1': line %2 is longer than 1,000,000 characters")
                                    .arg(Path).arg(index + 1));
     }
     return lines;
@@ -141,7 +141,7 @@ int TShowOptions::Integer(const QCommandLineParser& Parser, const QString& Name,
     bool isNumber = false;
     const int value = text.toInt(&isNumber);
     if (!isNumber || value < Minimum || value > Maximum)
-        throw TOptionError(QStringLiteral("--%1: expected a whole number from %2 to %3, got '%4'")
+        throw TCommandError(QStringLiteral("--%1: expected a whole number from %2 to %3, got '%4'")
                                .arg(Name).arg(Minimum).arg(Maximum).arg(text));
     return value;
 }
@@ -153,7 +153,7 @@ TColor TShowOptions::Color(const QCommandLineParser& Parser, const QString& Name
     const QString text = Parser.value(Name);
     static const QRegularExpression pattern(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
     if (!pattern.match(text).hasMatch())
-        throw TOptionError(QStringLiteral("--%1: expected a colour as #RRGGBB, got '%2'").arg(Name, text));
+        throw TCommandError(QStringLiteral("--%1: expected a colour as #RRGGBB, got '%2'").arg(Name, text));
     return QRgbToColor(text.mid(1).toUInt(nullptr, 16));
 }
 
@@ -164,13 +164,13 @@ QString TShowOptions::Font(const QCommandLineParser& Parser, const QString& Defa
     const QString name = Parser.value(QStringLiteral("font"));
     if (name.contains(QLatin1Char('/'))) {
         if (!QFile::exists(name))
-            throw TOptionError(QStringLiteral("--font: no font file '%1'").arg(name));
+            throw TCommandError(QStringLiteral("--font: no font file '%1'").arg(name));
         QString error;
         const QByteArray data = TFaceChain::ReadFontFile(name, error);
         if (!error.isEmpty())
-            throw TOptionError(QStringLiteral("--font: cannot read '%1': %2").arg(name, error));
+            throw TCommandError(QStringLiteral("--font: cannot read '%1': %2").arg(name, error));
         if (!QRawFont(data, 12).isValid())
-            throw TOptionError(QStringLiteral("--font: '%1' is not a font file that can be read").arg(name));
+            throw TCommandError(QStringLiteral("--font: '%1' is not a font file that can be read").arg(name));
         return name;
     }
     // A family by its own name, or by a Windows name that TFont maps to an installed face.
@@ -182,7 +182,7 @@ QString TShowOptions::Font(const QCommandLineParser& Parser, const QString& Defa
         || std::any_of(families.cbegin(), families.cend(),
                        [&family](const QString& installed) { return installed.compare(family, Qt::CaseInsensitive) == 0; });
     if (!known)
-        throw TOptionError(QStringLiteral("--font: no dot face or font family named '%1' (--list-fonts lists the dot faces)").arg(name));
+        throw TCommandError(QStringLiteral("--font: no dot face or font family named '%1' (--list-fonts lists the dot faces)").arg(name));
     return name;
 }
 

@@ -8,7 +8,7 @@
 // The command-line options of a show: --line, --lines-file, --rows, --width,
 // --interval, --light, --dark, --back, --loops, --font, --list-fonts and
 // --chain-offset.
-// Errors throw TOptionError.
+// Errors throw TCommandError.
 class TShowOptions
 {
 public:

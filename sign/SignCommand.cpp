@@ -1,11 +1,8 @@
 #include "SignCommand.h"
 
-#include "ShowOptions.h"
 #include "Sign.h"
 #include "SignOptionsParser.h"
 #include "StopSignals.h"
-
-#include <DotTicker/DotTickerVersion.h>
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -33,16 +30,8 @@ int RunSignCommand(const QStringList& Arguments)
         PrintLine(QString::fromUtf8(error.what()));
         return 2;
     }
-    if (parser.HelpRequested()) {
-        std::fputs(parser.HelpText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (parser.FontListRequested()) {
-        std::fputs(TShowOptions::FontList().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (parser.VersionRequested()) {
-        std::printf("dotticker-sign %s\n", DOTTICKER_VERSION_STRING);
+    if (parser.HelpRequested() || parser.VersionRequested() || parser.FontListRequested()) {
+        std::fputs(parser.WordsRequested().toLocal8Bit().constData(), stdout);
         return 0;
     }
 

@@ -5,7 +5,7 @@
 #include "DdpSink.h"
 #include "E131Sink.h"
 #include "FleetError.h"
-#include "OptionError.h"
+#include "CommandError.h"
 #include "ShowOptions.h"
 #include "Topics.h"
 
@@ -16,16 +16,13 @@
 #include <algorithm>
 
 TSignOptionsParser::TSignOptionsParser()
-{
-    FParser.setApplicationDescription(QStringLiteral(
+    : TOptionsParser(QStringLiteral(
         "Runs a show of the LED board live: in a window, full screen, or without a\n"
         "screen, and on LED matrices over the network (E1.31/sACN, Art-Net, DDP).\n"
         "A lines file is watched: when it changes, its lines become the board's\n"
         "lines and the show goes on with the line after the one on show.\n"
-        "Esc, closing the window, SIGINT, SIGTERM or SIGHUP end the show."));
-    FParser.addHelpOption();
-    FParser.addVersionOption();
-    TShowOptions::Add(FParser, TSignOptions());
+        "Esc, closing the window, SIGINT, SIGTERM or SIGHUP end the show."), TSignOptions())
+{
     TBrokerOptions::Add(FParser);
     FParser.addOptions({
         {QStringLiteral("fullscreen"), QStringLiteral("Shows the board full screen, black around it.")},
@@ -55,34 +52,30 @@ TSignOptionsParser::TSignOptionsParser()
 
 TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
 {
-    if (!FParser.parse(Arguments))
-        throw TOptionError(FParser.errorText());
     TSignOptions options;
-    if (HelpRequested() || VersionRequested() || FontListRequested())
+    if (!ReadArguments(Arguments))
         return options;
-    if (!FParser.positionalArguments().isEmpty())
-        throw TOptionError(QStringLiteral("unexpected argument '%1'").arg(FParser.positionalArguments().first()));
 
     options.Headless = FParser.isSet(QStringLiteral("headless"));
     options.FullScreen = FParser.isSet(QStringLiteral("fullscreen"));
     if (options.Headless && options.FullScreen)
-        throw TOptionError(QStringLiteral("--headless shows no window: it cannot be --fullscreen"));
+        throw TCommandError(QStringLiteral("--headless shows no window: it cannot be --fullscreen"));
     options.Scale = TShowOptions::Integer(FParser, QStringLiteral("scale"), 1, 50, options.Scale);
 
     options.Multicast = FParser.isSet(QStringLiteral("multicast"));
     if (options.Multicast && FParser.isSet(QStringLiteral("sacn")))
-        throw TOptionError(QStringLiteral("give --sacn HOST or --multicast, not both"));
+        throw TCommandError(QStringLiteral("give --sacn HOST or --multicast, not both"));
     options.E131Universe = TShowOptions::Integer(FParser, QStringLiteral("sacn-universe"), 1, 63999, options.E131Universe);
     options.Priority = TShowOptions::Integer(FParser, QStringLiteral("priority"), 0, 200, options.Priority);
     if (FParser.isSet(QStringLiteral("source-name")))
         options.SourceName = FParser.value(QStringLiteral("source-name"));
     options.E131SyncUniverse = TShowOptions::Integer(FParser, QStringLiteral("sacn-sync"), 1, 63999, options.E131SyncUniverse);
     if (options.E131SyncUniverse != 0 && !FParser.isSet(QStringLiteral("sacn")) && !options.Multicast)
-        throw TOptionError(QStringLiteral("--sacn-sync needs an E1.31 output: give --sacn HOST or --multicast"));
+        throw TCommandError(QStringLiteral("--sacn-sync needs an E1.31 output: give --sacn HOST or --multicast"));
     options.ArtNetUniverse = TShowOptions::Integer(FParser, QStringLiteral("artnet-universe"), 0, 32767, options.ArtNetUniverse);
     options.ArtNetSync = FParser.isSet(QStringLiteral("artnet-sync"));
     if (options.ArtNetSync && !FParser.isSet(QStringLiteral("artnet")))
-        throw TOptionError(QStringLiteral("--artnet-sync needs an Art-Net output: give --artnet HOST"));
+        throw TCommandError(QStringLiteral("--artnet-sync needs an Art-Net output: give --artnet HOST"));
 
     options.Mapping.Order = static_cast<TDotMapping::TOrder>(
         Choice(QStringLiteral("order"), {QStringLiteral("rows"), QStringLiteral("columns")}, options.Mapping.Order));
@@ -101,19 +94,19 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     options.Epoch = Epoch();
     // A clock has no start to count passes from: the show in step loops.
     if (options.Epoch && FParser.isSet(QStringLiteral("loops")))
-        throw TOptionError(QStringLiteral("--epoch: a show in step with the clock loops until it is ended; leave out --loops"));
+        throw TCommandError(QStringLiteral("--epoch: a show in step with the clock loops until it is ended; leave out --loops"));
 
     // Every dot's universe must exist: 170 LEDs a universe.
     const int dots = std::max(1, options.Width / 3) * options.Rows;
     const int universes = (dots + 169) / 170;
     if (options.E131Universe + universes - 1 > 63999)
-        throw TOptionError(QStringLiteral("--sacn-universe: %1 universes from %2 pass the last, 63999")
+        throw TCommandError(QStringLiteral("--sacn-universe: %1 universes from %2 pass the last, 63999")
                                .arg(universes).arg(options.E131Universe));
     if (options.E131SyncUniverse >= options.E131Universe && options.E131SyncUniverse < options.E131Universe + universes)
-        throw TOptionError(QStringLiteral("--sacn-sync: universe %1 carries the picture (universes %2 to %3); give one it does not use")
+        throw TCommandError(QStringLiteral("--sacn-sync: universe %1 carries the picture (universes %2 to %3); give one it does not use")
                                .arg(options.E131SyncUniverse).arg(options.E131Universe).arg(options.E131Universe + universes - 1));
     if (options.ArtNetUniverse + universes - 1 > 32767)
-        throw TOptionError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, 32767")
+        throw TCommandError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, 32767")
                                .arg(universes).arg(options.ArtNetUniverse));
 
     ReadFleet(options);
@@ -124,7 +117,7 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     options.Ddp = Receiver(QStringLiteral("ddp"), TDdpSink::DefaultPort);
     if (options.Headless && options.E131.Host.isNull() && !options.Multicast && options.ArtNet.Host.isNull()
         && options.Ddp.Host.isNull())
-        throw TOptionError(QStringLiteral("--headless needs an LED output: give --sacn, --multicast, --artnet or --ddp"));
+        throw TCommandError(QStringLiteral("--headless needs an LED output: give --sacn, --multicast, --artnet or --ddp"));
     return options;
 }
 
@@ -133,7 +126,7 @@ void TSignOptionsParser::ReadFleet(TSignOptions& Options) const
     if (!FParser.isSet(QStringLiteral("mqtt"))) {
         for (const char* name : {"mqtt-ca", "mqtt-cert", "mqtt-key", "mqtt-user", "mqtt-password-file", "topic-prefix", "sign-id", "group"})
             if (FParser.isSet(QLatin1String(name)))
-                throw TOptionError(QStringLiteral("--%1 needs --mqtt").arg(QLatin1String(name)));
+                throw TCommandError(QStringLiteral("--%1 needs --mqtt").arg(QLatin1String(name)));
         return;
     }
     try {
@@ -146,28 +139,8 @@ void TSignOptionsParser::ReadFleet(TSignOptions& Options) const
         for (const QString& group : Options.Groups)
             TTopics::CheckName(group, QStringLiteral("group"));
     } catch (const TFleetError& error) {
-        throw TOptionError(QString::fromUtf8(error.what()));
+        throw TCommandError(QString::fromUtf8(error.what()));
     }
-}
-
-bool TSignOptionsParser::FontListRequested() const
-{
-    return TShowOptions::FontListRequested(FParser);
-}
-
-bool TSignOptionsParser::VersionRequested() const
-{
-    return FParser.isSet(QStringLiteral("version"));
-}
-
-bool TSignOptionsParser::HelpRequested() const
-{
-    return FParser.isSet(QStringLiteral("help"));
-}
-
-QString TSignOptionsParser::HelpText() const
-{
-    return FParser.helpText();
 }
 
 TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPort) const
@@ -189,9 +162,9 @@ TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPo
         const QString rest = close < 0 ? QString() : text.mid(close + 1);
         host = text.mid(1, close - 1);
         if (close < 0 || (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))))
-            throw TOptionError(QStringLiteral("--%1: expected %2, got '%3'").arg(Name, form, text));
+            throw TCommandError(QStringLiteral("--%1: expected %2, got '%3'").arg(Name, form, text));
         if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
-            throw TOptionError(QStringLiteral("--%1: expected an IPv6 address in brackets, got '%2'").arg(Name, text));
+            throw TCommandError(QStringLiteral("--%1: expected an IPv6 address in brackets, got '%2'").arg(Name, text));
         hasPort = !rest.isEmpty();
         port = rest.mid(1);
     } else if (text.count(QLatin1Char(':')) == 1) {
@@ -201,27 +174,27 @@ TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPo
         hasPort = true;
     }
     if (hasPort && isArtNet)
-        throw TOptionError(QStringLiteral("--artnet: expected a host without a port (Art-Net uses 6454), got '%1'").arg(text));
+        throw TCommandError(QStringLiteral("--artnet: expected a host without a port (Art-Net uses 6454), got '%1'").arg(text));
     receiver.Port = DefaultPort;
     if (hasPort) {
         bool isNumber = false;
         const int number = port.toInt(&isNumber);
         if (!isNumber || number < 1 || number > 65535)
-            throw TOptionError(QStringLiteral("--%1: expected %2 with a port from 1 to 65535, got '%3'").arg(Name, form, text));
+            throw TCommandError(QStringLiteral("--%1: expected %2 with a port from 1 to 65535, got '%3'").arg(Name, form, text));
         receiver.Port = static_cast<quint16>(number);
     }
     if (host.isEmpty())
-        throw TOptionError(QStringLiteral("--%1: no host in '%2'").arg(Name, text));
+        throw TCommandError(QStringLiteral("--%1: no host in '%2'").arg(Name, text));
 
     // Art-Net runs over IPv4 only; E1.31 and DDP take either, IPv4 first
     // for a name that has both.
     if (receiver.Host.setAddress(host)) {
         if (isArtNet && receiver.Host.protocol() != QAbstractSocket::IPv4Protocol)
-            throw TOptionError(QStringLiteral("--artnet: Art-Net runs over IPv4 only, got '%1'").arg(text));
+            throw TCommandError(QStringLiteral("--artnet: Art-Net runs over IPv4 only, got '%1'").arg(text));
         // Every interface has such an address: the system cannot choose.
         if (receiver.Host.protocol() == QAbstractSocket::IPv6Protocol && receiver.Host.isLinkLocal()
             && receiver.Host.scopeId().isEmpty())
-            throw TOptionError(QStringLiteral("--%1: a link-local address needs its interface, as in fe80::1%eth0, got '%2'").arg(Name, text));
+            throw TCommandError(QStringLiteral("--%1: a link-local address needs its interface, as in fe80::1%eth0, got '%2'").arg(Name, text));
         return receiver;
     }
     const QHostInfo info = QHostInfo::fromName(host);
@@ -238,7 +211,7 @@ TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPo
     const QString reason = info.error() != QHostInfo::NoError ? info.errorString()
                            : isArtNet                          ? QStringLiteral("no IPv4 address")
                                                                : QStringLiteral("no address");
-    throw TOptionError(QStringLiteral("--%1: cannot resolve host '%2': %3").arg(Name, host, reason));
+    throw TCommandError(QStringLiteral("--%1: cannot resolve host '%2': %3").arg(Name, host, reason));
 }
 
 int TSignOptionsParser::Choice(const QString& Name, const QStringList& Choices, int Default) const
@@ -248,7 +221,7 @@ int TSignOptionsParser::Choice(const QString& Name, const QStringList& Choices, 
     const QString text = FParser.value(Name);
     const qsizetype index = Choices.indexOf(text.toLower());
     if (index < 0)
-        throw TOptionError(QStringLiteral("--%1: expected one of %2, got '%3'").arg(Name, Choices.join(QStringLiteral(", ")), text));
+        throw TCommandError(QStringLiteral("--%1: expected one of %2, got '%3'").arg(Name, Choices.join(QStringLiteral(", ")), text));
     return static_cast<int>(index);
 }
 
@@ -270,7 +243,7 @@ std::optional<qint64> TSignOptionsParser::Epoch() const
         }
     }
     if (!isNumber || milliseconds < 0 || milliseconds > latest)
-        throw TOptionError(QStringLiteral("--epoch: expected an ISO 8601 time with its zone, such as 2026-12-14T09:00:00Z, "
+        throw TCommandError(QStringLiteral("--epoch: expected an ISO 8601 time with its zone, such as 2026-12-14T09:00:00Z, "
                                           "or milliseconds since 1970, from 1970 to 9999; got '%1'").arg(text));
     return milliseconds;
 }
@@ -283,6 +256,6 @@ double TSignOptionsParser::Brightness() const
     bool isNumber = false;
     const double value = text.toDouble(&isNumber);
     if (!isNumber || !(value >= 0.0 && value <= 1.0))
-        throw TOptionError(QStringLiteral("--brightness: expected a number from 0 to 1, got '%1'").arg(text));
+        throw TCommandError(QStringLiteral("--brightness: expected a number from 0 to 1, got '%1'").arg(text));
     return value;
 }

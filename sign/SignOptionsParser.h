@@ -1,26 +1,21 @@
 #pragma once
 
+#include "OptionsParser.h"
 #include "SignOptions.h"
 
-#include <QCommandLineParser>
 #include <QStringList>
 
 // Turns the live sign's command line into options. Host names are resolved
 // here, so a receiver that does not exist ends the program before it starts.
-class TSignOptionsParser
+class TSignOptionsParser : public TOptionsParser
 {
 public:
     TSignOptionsParser();
 
-    // Reads the arguments, the program's name first. Throws TOptionError for
+    // Reads the arguments, the program's name first. Throws TCommandError for
     // a bad option, a host that does not resolve or an unreadable lines file.
-    // After --help nothing else is checked.
+    // After --help, --version or --list-fonts nothing else is checked.
     TSignOptions Parse(const QStringList& Arguments);
-    bool HelpRequested() const;
-    bool VersionRequested() const;
-    // --list-fonts: the program prints the dot faces found and ends.
-    bool FontListRequested() const;
-    QString HelpText() const;
 
 private:
     TLedReceiver Receiver(const QString& Name, quint16 DefaultPort) const;
@@ -30,6 +25,4 @@ private:
     // The instant of --epoch in milliseconds since 1970; none without it.
     std::optional<qint64> Epoch() const;
     double Brightness() const;
-
-    QCommandLineParser FParser;
 };

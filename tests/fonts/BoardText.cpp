@@ -7,7 +7,7 @@
 //   dotticker-board-text --list-fonts
 
 #include "OffscreenShow.h"
-#include "OptionError.h"
+#include "CommandError.h"
 #include "ShowOptions.h"
 
 #include <QGuiApplication>
@@ -77,8 +77,8 @@ int main(int argc, char** argv)
             show.tick();
         const QImage dots = DotPicture(show.BoardPicture().Image(), settings.Rows);
         if (!dots.scaled(dots.size() * scale).save(parser.value(QStringLiteral("output"))))
-            throw TOptionError(QStringLiteral("cannot write %1").arg(parser.value(QStringLiteral("output"))));
-    } catch (const TOptionError& error) {
+            throw TCommandError(QStringLiteral("cannot write %1").arg(parser.value(QStringLiteral("output"))));
+    } catch (const TCommandError& error) {
         std::fprintf(stderr, "%s\n", qPrintable(QString::fromUtf8(error.what())));
         return 2;
     }

@@ -1,7 +1,7 @@
 #include "DotFace.h"
 #include "DotTicker.h"
 #include "FaceChain.h"
-#include "OptionError.h"
+#include "CommandError.h"
 #include "ShowOptions.h"
 #include "ShowSetup.h"
 
@@ -18,7 +18,7 @@ TShowSettings ReadFontOption(const QStringList& Font)
     QCommandLineParser parser;
     TShowOptions::Add(parser, TShowSettings());
     if (!parser.parse(QStringList{"program", "--line", "x"} + Font))
-        throw TOptionError(parser.errorText());
+        throw TCommandError(parser.errorText());
     return TShowOptions::Read(parser, TShowSettings());
 }
 
@@ -64,7 +64,7 @@ TEST(FontOption, RefusesWhatIsNoFont)
         try {
             ReadFontOption({"--font", c.value});
             ADD_FAILURE() << "accepted " << c.value.toStdString();
-        } catch (const TOptionError& error) {
+        } catch (const TCommandError& error) {
             EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
         }
     }

@@ -1,4 +1,4 @@
-#include "OptionError.h"
+#include "CommandError.h"
 #include "SignOptionsParser.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +66,7 @@ TEST_P(BadOptions, AreRefusedWithAClearMessage)
     try {
         Parse(GetParam().Options);
         ADD_FAILURE() << "accepted";
-    } catch (const TOptionError& error) {
+    } catch (const TCommandError& error) {
         EXPECT_NE(std::string(error.what()).find(GetParam().Message), std::string::npos) << error.what();
     }
 }

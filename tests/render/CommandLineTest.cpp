@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,8 +93,17 @@ TEST(Renderer, HelpNamesEveryOption)
 
     EXPECT_EQ(run.ExitCode, 0);
     for (const char* option : {"--line", "--lines-file", "--rows", "--width", "--interval", "--light", "--dark",
-                               "--back", "--loops", "--frames", "--scale", "--output", "--chain-offset"})
+                               "--back", "--loops", "--frames", "--scale", "--output", "--chain-offset", "--version"})
         EXPECT_TRUE(run.Output.contains(QLatin1String(option))) << option;
+}
+
+TEST(Renderer, VersionIsNameAndNumber)
+{
+    const TProgramRun run = RunRenderProgram({"--version"});
+
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^dotticker-render \\d+\\.\\d+\\.\\d+\n$")).match(run.Output).hasMatch())
+        << run.Output.toStdString();
 }
 
 } // namespace

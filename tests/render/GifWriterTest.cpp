@@ -1,5 +1,5 @@
 #include "GifWriter.h"
-#include "RenderError.h"
+#include "CommandError.h"
 #include "RenderTestSupport.h"
 #include "ShowRenderer.h"
 
@@ -136,7 +136,7 @@ TEST(GifWriter, RefusesMoreThan256ColoursAndLeavesTheOldFile)
         try {
             writer.Write(FrameWithColors(257));
             FAIL() << "257 colours were accepted";
-        } catch (const TRenderError& error) {
+        } catch (const TCommandError& error) {
             EXPECT_STREQ(error.what(), "frame 2 has more than 256 colours, more than a GIF frame can hold");
         }
     }

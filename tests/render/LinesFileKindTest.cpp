@@ -1,4 +1,4 @@
-#include "OptionError.h"
+#include "CommandError.h"
 #include "RenderTestSupport.h"
 #include "ShowOptions.h"
 
@@ -71,7 +71,7 @@ TEST_P(LinesFileKind, OnlyARegularFileIsRead)
     try {
         TShowOptions::ReadLinesFile(path);
         ADD_FAILURE() << "read without an error";
-    } catch (const TOptionError& error) {
+    } catch (const TCommandError& error) {
         const QString message = QString::fromUtf8(error.what());
         EXPECT_TRUE(message.contains(path)) << error.what();
         EXPECT_TRUE(message.contains(QString::fromUtf8(kind.Expected))) << error.what();

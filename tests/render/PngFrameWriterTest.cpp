@@ -1,5 +1,5 @@
 #include "PngFrameWriter.h"
-#include "RenderError.h"
+#include "CommandError.h"
 #include "RenderTestSupport.h"
 
 #include <QDir>
@@ -124,7 +124,7 @@ TEST(PngFrameWriter, AFailedRunLeavesTheEarlierFrames)
         TPngFrameWriter writer(dir.filePath(QStringLiteral("show.png")));
         for (int frame = 0; frame < 3; ++frame)
             writer.Write(Frame(qRgb(255, 0, 0)));
-        EXPECT_THROW(writer.Commit(), TRenderError);
+        EXPECT_THROW(writer.Commit(), TCommandError);
     }
 
     EXPECT_EQ(DirectoryListing(dir.path()), before);

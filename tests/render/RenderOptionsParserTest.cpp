@@ -1,4 +1,4 @@
-#include "OptionsParser.h"
+#include "RenderOptionsParser.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ TEST_P(LinesFile, GivesOneLinePerTextLine)
     file.write(GetParam().Contents);
     file.close();
 
-    TOptionsParser parser;
+    TRenderOptionsParser parser;
     const TRenderOptions options = parser.Parse({"dotticker-render", "--lines-file", file.fileName(), "-o", "show.gif"});
 
     EXPECT_EQ(options.Lines, GetParam().Lines);
