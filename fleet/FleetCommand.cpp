@@ -3,6 +3,7 @@
 #include "BrokerConnection.h"
 #include "BrokerOptions.h"
 #include "FleetError.h"
+#include "ServeCommand.h"
 #include "SetMessage.h"
 #include "Topics.h"
 
@@ -206,9 +207,10 @@ int RunFleetCommand(const QStringList& Arguments)
         "  set    what a sign or a group shows (retained; replaces the last set of that sign or group)\n"
         "  alert  an alert on a sign or a group for some seconds; --cancel ends it\n"
         "  list   the signs seen, online or not, with what each shows\n"
-        "  watch  each sign's state as it changes, until ended"));
+        "  watch  each sign's state as it changes, until ended\n"
+        "  serve  the operator's page: every sign live in a browser, and changed from there"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set, alert, list or watch"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set, alert, list, watch or serve"));
     TBrokerOptions::Add(parser);
     parser.addOptions({
         {QStringLiteral("sign"), QStringLiteral("set, alert: the sign."), QStringLiteral("id")},
@@ -219,6 +221,7 @@ int RunFleetCommand(const QStringList& Arguments)
         {QStringLiteral("timeout"), QStringLiteral("Seconds to wait for the broker, 1 to 3600 (default 10); watch waits for ever."), QStringLiteral("s")},
     });
     TSetMessage::Add(parser);
+    TServeCommand::Add(parser);
 
     if (!parser.parse(Arguments)) {
         PrintError(parser.errorText());
@@ -233,7 +236,7 @@ int RunFleetCommand(const QStringList& Arguments)
     try {
         const QStringList positional = parser.positionalArguments();
         if (positional.size() != 1)
-            throw TFleetError(QStringLiteral("give one command: set, alert, list or watch"));
+            throw TFleetError(QStringLiteral("give one command: set, alert, list, watch or serve"));
         const QString command = positional.constFirst();
         const TTopics topics(TBrokerOptions::TopicPrefix(parser));
         bool isNumber = false;
@@ -280,7 +283,12 @@ int RunFleetCommand(const QStringList& Arguments)
             connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
             return Watch(*connection, topics);
         }
-        throw TFleetError(QStringLiteral("unknown command '%1': expected set, alert, list or watch").arg(command));
+        if (command == QLatin1String("serve")) {
+            CheckOnly(parser, command, TServeCommand::Options());
+            return TServeCommand::Run(parser, TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()),
+                                      TBrokerOptions::TopicPrefix(parser), QProcessEnvironment::systemEnvironment());
+        }
+        throw TFleetError(QStringLiteral("unknown command '%1': expected set, alert, list, watch or serve").arg(command));
     } catch (const TFleetError& error) {
         PrintError(QString::fromUtf8(error.what()));
         return BadOptions;
