@@ -146,8 +146,13 @@ QHttpServerResponse TPageServer::LogIn(const QHttpServerRequest& Request)
     QByteArray body = Request.body();
     body.replace('+', "%20");
     const QByteArray password = QUrlQuery(QString::fromLatin1(body)).queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded).toUtf8();
-    if (!FAccess.CheckPassword(password))
+    // After a wrong password no other is tried for a second: guessing stays slow.
+    if (!FLoginPause.hasExpired())
+        return Error(QStringLiteral("a wrong password was given just now: try again in a second"), Status::TooManyRequests);
+    if (!FAccess.CheckPassword(password)) {
+        FLoginPause.setRemainingTime(std::chrono::seconds(1));
         return File(QStringLiteral("login.html"), "text/html; charset=utf-8", Status::Unauthorized);
+    }
     QHttpServerResponse response(Status::SeeOther);
     response.setHeader("Location", "/");
     response.setHeader("Set-Cookie", FAccess.SessionCookie(FAccess.OpenSession()));

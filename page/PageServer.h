@@ -5,6 +5,7 @@
 #include "Topics.h"
 
 #include <QAbstractHttpServer>
+#include <QDeadlineTimer>
 #include <QWebSocket>
 
 class QHttpServerResponse;
@@ -15,7 +16,7 @@ class QHttpServerResponse;
 // sign's state and live picture. Every request passes TPageAccess first.
 //
 //   GET  /              the page (without a session where one is needed: the login form, status 401)
-//   POST /login         password=…: a session cookie and back to /
+//   POST /login         password=…: a session cookie and back to /; after a wrong one, none for a second
 //   POST /api/set       {"sign": ID | "group": NAME, "state": {…}} or {…, "clear": true}
 //   POST /api/alert     {"sign": ID | "group": NAME, "alert": {…}} or {…, "cancel": true}
 //   GET  /live          WebSocket: JSON messages of TSignWall, and {"type": "error", "message": …}
@@ -50,4 +51,5 @@ private:
     TBrokerConnection& FConnection;
     TTopics FTopics;
     QList<QWebSocket*> FSockets;    // the pages open, children of the server
+    QDeadlineTimer FLoginPause;     // until then no password is tried
 };

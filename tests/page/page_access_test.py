@@ -8,7 +8,8 @@ the test's own:
   start without a password;
 - with a password, on the namespace's own address, every request without
   the session is refused (the page, its files, the API, the WebSocket, a
-  wrong password), and the right password opens a session that is let in;
+  wrong password), after a wrong password none is tried for a second, and
+  the right password opens a session that is let in;
 - with a certificate the same is served over HTTPS, its cookie Secure.
 
 Usage: page_access_test.py DOTTICKER-FLEET"""
@@ -20,6 +21,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'network'))
 import netns  # noqa: E402
@@ -87,6 +89,14 @@ def refuses_everything(url, context=None):
 
 
 def logs_in(url, context=None, secure=False):
+    # Right after a wrong password even the right one waits its second.
+    time.sleep(1.1)
+    form = b'password=' + PASSWORD.replace(' ', '+').encode()
+    origin = {'Origin': url.rstrip('/'), 'Content-Type': 'application/x-www-form-urlencoded'}
+    check(request(url, 'POST', '/login', b'password=wrong', origin, context)[0] == 401, 'a wrong password is refused')
+    status, headers, _ = request(url, 'POST', '/login', form, origin, context)
+    check(status == 429 and 'Set-Cookie' not in headers, f'the next password within a second is not tried ({status})')
+    time.sleep(1.1)
     status, headers, _ = request(url, 'POST', '/login', b'password=' + PASSWORD.replace(' ', '+').encode(),
                                  {'Origin': url.rstrip('/'), 'Content-Type': 'application/x-www-form-urlencoded'}, context)
     cookie = headers.get('Set-Cookie', '')
