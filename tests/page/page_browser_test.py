@@ -3,8 +3,9 @@
 README's password file and ACL) and three headless signs in clock mode:
 
 - the wall shows the three boards grouped by group, their pictures change,
-  and each picture the page shows is one the sign itself sent to its LED
-  receiver (DDP); the page fits a phone's width;
+  and a picture the page shows is, dot for dot, the one the sign itself sent
+  to its LED receiver (DDP) at the same position; the page fits a phone's
+  width;
 - editing a group's lines in the page changes what its signs show, and not
   the other group's sign; a value out of range is refused with its error;
 - an alert sent from the page appears on its sign's tile and ends;
@@ -26,7 +27,9 @@ from pagetest import wait_for
 WIDTH, ROWS = 96, 11
 COLUMNS = WIDTH // 3
 EPOCH = '2026-01-01T00:00:00Z'
-SHOW = ['--width', str(WIDTH), '--rows', str(ROWS), '--interval', '100', '--epoch', EPOCH]
+EPOCH_MS = 1767225600000
+INTERVAL = 100
+SHOW = ['--width', str(WIDTH), '--rows', str(ROWS), '--interval', str(INTERVAL), '--epoch', EPOCH]
 
 failures = []
 
@@ -38,32 +41,46 @@ def check(condition, message):
     return condition
 
 
-def page_dots(driver, sign_id):
-    """The picture on the sign's tile, one RGB triple a dot (the dot's top-left pixel, as the LED output takes it), or None."""
+def page_picture(driver, sign_id):
+    """The picture on the sign's tile and the position the server drew it at:
+    one RGB triple a dot (the dot's top-left pixel, as the LED output takes
+    it). None before the first picture."""
     data = driver.execute_script("""
         const canvas = document.querySelector(`.sign[data-id="${arguments[0]}"] canvas`);
         if (!canvas || !canvas.dataset.position) return null;
         const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-        return {width: canvas.width, height: canvas.height, data: Array.from(pixels.data)};
+        return {width: canvas.width, height: canvas.height, position: Number(canvas.dataset.position),
+                data: Array.from(pixels.data)};
     """, sign_id)
     if not data or data['width'] != COLUMNS * 3 or data['height'] != ROWS * 3:
         return None
     dots = bytearray()
     for row in range(ROWS):
         for column in range(COLUMNS):
-            index = ((3 * row + 1) * data["width"] + 3 * column + 1) * 4
+            index = ((3 * row + 1) * data['width'] + 3 * column + 1) * 4
             dots += bytes(data['data'][index:index + 3])
-    return bytes(dots)
+    return data['position'], bytes(dots)
+
+
+def page_dots(driver, sign_id):
+    picture = page_picture(driver, sign_id)
+    return picture[1] if picture else None
 
 
 def matches_sign(driver, sign, attempts=10):
-    """Whether a picture the page shows, with lit dots in it, is one the sign sent."""
+    """Whether a picture the page shows, with lit dots in it, is the one the
+    sign sent at the same position: the sign's clock says which position a
+    frame that came at a time shows, within a column either side for the
+    frame's way to the receiver."""
     for _ in range(attempts):
-        start = time.monotonic() - 3
-        dots = page_dots(driver, sign.id)
+        start = time.time() - 3
+        picture = page_picture(driver, sign.id)
         time.sleep(0.5)
-        if dots and len(set(dots[index:index + 3] for index in range(0, len(dots), 3))) > 1:
-            if dots in sign.receiver.since(start):
+        if not picture or len(set(picture[1][index:index + 3] for index in range(0, len(picture[1]), 3))) < 2:
+            continue
+        position, dots = picture
+        for moment, frame in sign.receiver.since(start):
+            if frame == dots and abs((moment * 1000 - EPOCH_MS) // INTERVAL - position) <= 1:
                 return True
     return False
 
@@ -101,7 +118,7 @@ def main():
         first = page_dots(driver, 'p1-north')
         check(wait_for(lambda: page_dots(driver, 'p1-north') not in (None, first), 5), 'the pictures change')
         for sign in signs:
-            check(matches_sign(driver, sign), f'a picture of {sign.id} on the page is one the sign sent')
+            check(matches_sign(driver, sign), f'a picture of {sign.id} on the page is the one the sign sent at its position')
         if screenshots:
             driver.save_screenshot(os.path.join(screenshots, 'page-wall.png'))
         # At a phone's width nothing runs off the side.

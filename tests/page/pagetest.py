@@ -110,7 +110,7 @@ class Broker:
 
 class DdpReceiver:
     """A DDP receiver on loopback: every pushed frame (a packet with the push
-    flag ends it) kept with the time it came, as RGB bytes."""
+    flag ends it) kept as RGB bytes with the wall-clock time it came."""
 
     PUSH = 0x01
     HEADER = 10
@@ -141,12 +141,13 @@ class DdpReceiver:
             self.buffer[offset:offset + length] = data
             if packet[0] & self.PUSH:
                 with self.lock:
-                    self.frames.append((time.monotonic(), bytes(self.buffer)))
+                    self.frames.append((time.time(), bytes(self.buffer)))
                     del self.frames[:-2000]
 
     def since(self, start):
+        """The frames that came from start on (time.time()), each with its time."""
         with self.lock:
-            return [frame for moment, frame in self.frames if moment >= start]
+            return [(moment, frame) for moment, frame in self.frames if moment >= start]
 
     def stop(self):
         self.running = False
