@@ -4,8 +4,8 @@ README's password file and ACL) and three headless signs in clock mode:
 
 - the wall shows the three boards grouped by group, their pictures change,
   and a picture the page shows is, dot for dot, the one the sign itself sent
-  to its LED receiver (DDP) at the same position; the page fits a phone's
-  width;
+  to its LED receiver (DDP) at the same position; every control has a
+  label and is reached with the Tab key; the page fits a phone's width;
 - editing a group's lines in the page changes what its signs show, and not
   the other group's sign; a value out of range is refused with its error;
 - an alert sent from the page appears on its sign's tile and ends;
@@ -108,6 +108,10 @@ def main():
     foreign = http.server.ThreadingHTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)
     threading.Thread(target=foreign.serve_forever, daemon=True).start()
     driver = pagetest.chromium()
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    from selenium.webdriver.support.ui import Select
     try:
         driver.get(server.url)
         check(wait_for(lambda: driver.execute_script(
@@ -121,6 +125,20 @@ def main():
             check(matches_sign(driver, sign), f'a picture of {sign.id} on the page is the one the sign sent at its position')
         if screenshots:
             driver.save_screenshot(os.path.join(screenshots, 'page-wall.png'))
+        # For screen readers every control has a label and every board a text; the keyboard reaches every control.
+        unlabelled = driver.execute_script(
+            'return [...document.querySelectorAll("input, select, textarea")].filter(c => c.labels.length === 0).map(c => c.id)')
+        check(unlabelled == [], f'every control has a label: {unlabelled}')
+        check(driver.execute_script('return [...document.querySelectorAll(".sign canvas")].every(c => c.getAttribute("aria-label"))'),
+              'every board has a text alternative')
+        controls = set(driver.execute_script('return [...document.querySelectorAll("button, input, select, textarea")].map(c => c.id || c.textContent)'))
+        reached = set()
+        driver.execute_script('document.activeElement.blur()')
+        for _ in range(len(controls) + 5):
+            ActionChains(driver).send_keys(Keys.TAB).perform()
+            reached.add(driver.execute_script('const c = document.activeElement; return c.id || c.textContent'))
+        check(controls <= reached, f'the keyboard reaches every control: {sorted(controls - reached)}')
+
         # At a phone's width nothing runs off the side.
         driver.set_window_size(390, 800)
         check(wait_for(lambda: driver.execute_script(
@@ -130,8 +148,6 @@ def main():
         driver.set_window_size(1100, 700)
 
         # A group's lines edited in the page.
-        from selenium.webdriver.common.by import By
-        from selenium.webdriver.support.ui import Select
         Select(driver.find_element(By.ID, 'target')).select_by_value('group/platform-1')
         lines = driver.find_element(By.ID, 'lines')
         lines.clear()
