@@ -20,7 +20,6 @@ import socket
 import ssl
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'network'))
@@ -116,7 +115,7 @@ def main():
     netns.enter_namespace()
     netns.set_up_links()
     fleet = sys.argv[1]
-    directory = tempfile.mkdtemp(prefix='dotticker-page-access-')
+    directory = pagetest.directory('dotticker-page-access-')
     password_file = os.path.join(directory, 'page.password')
     with open(password_file, 'w') as file:
         file.write(PASSWORD + '\n')
@@ -188,6 +187,7 @@ def main():
     finally:
         server.stop()
 
+    pagetest.remove_directories()
     print('FAILED' if failures else 'PASSED')
     return 1 if failures else 0
 

@@ -17,7 +17,6 @@ Usage: page_browser_test.py DOTTICKER-FLEET DOTTICKER-SIGN [SCREENSHOT-DIRECTORY
 import http.server
 import os
 import sys
-import tempfile
 import threading
 import time
 
@@ -97,7 +96,7 @@ def main():
     if not pagetest.have_browser():
         print('SKIP: chromium, chromedriver or python3-selenium is not installed')
         return pagetest.SKIP
-    directory = tempfile.mkdtemp(prefix='dotticker-page-')
+    directory = pagetest.directory('dotticker-page-')
     broker = pagetest.Broker(directory)
     signs = [pagetest.Sign(sign_program, broker, directory, 'p1-north', ['platform-1'], SHOW + ['--line', '東京 Tokyo 10:04']),
              pagetest.Sign(sign_program, broker, directory, 'p1-south', ['platform-1'], SHOW + ['--line', 'Osaka 10:12']),
@@ -222,6 +221,9 @@ def main():
         for sign in signs:
             sign.stop()
         broker.stop()
+        # A failed run leaves the broker's and the signs' logs behind.
+        if not failures:
+            pagetest.remove_directories()
     print('FAILED' if failures else 'PASSED')
     return 1 if failures else 0
 

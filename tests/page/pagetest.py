@@ -14,6 +14,21 @@ import time
 SKIP = 77
 PREFIX = 'dotticker'
 
+# Every directory the helpers make, removed by remove_directories().
+directories = []
+
+
+def directory(prefix):
+    path = tempfile.mkdtemp(prefix=prefix)
+    directories.append(path)
+    return path
+
+
+def remove_directories():
+    """Removes the directories made, once the programs using them have ended."""
+    for path in directories:
+        shutil.rmtree(path, ignore_errors=True)
+
 # The README's ACL: a sign reads its own and its groups' topics and writes
 # only its own state; the operator reads and writes everything.
 ACL = """pattern read dotticker/sign/%u/set
@@ -39,7 +54,7 @@ USERS = ['operator', 'p1-north', 'p1-south', 'p2-north']
 
 
 def environment(**more):
-    runtime = tempfile.mkdtemp(prefix='dotticker-runtime-')
+    runtime = directory('dotticker-runtime-')
     os.chmod(runtime, 0o700)
     return dict(os.environ, QT_QPA_PLATFORM='offscreen', XDG_RUNTIME_DIR=runtime, **more)
 
@@ -208,7 +223,7 @@ def chromium():
     options.binary_location = shutil.which('chromium')
     for argument in ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                     '--user-data-dir=' + tempfile.mkdtemp(prefix='dotticker-chromium-'),
+                     '--user-data-dir=' + directory('dotticker-chromium-'),
                      '--window-size=1100,700', '--force-device-scale-factor=1']:
         options.add_argument(argument)
     return webdriver.Chrome(service=Service(shutil.which('chromedriver')), options=options)
