@@ -1,11 +1,12 @@
 #include "Unit1.h"
 
-#include "ErrorReport.h"
-#include "Font.h"
 #include "JpegDecoder.h"
 #include "Memo.h"
 #include "RadioButtonStyle.h"
-#include "StringList.h"
+
+#include <DotTicker/ErrorReport.h>
+#include <DotTicker/Font.h>
+#include <DotTicker/StringList.h>
 
 #include <QFile>
 #include <QFontMetrics>

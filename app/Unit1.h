@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotTicker.h"
+#include <DotTicker/DotTicker.h>
 
 #include <QByteArray>
 #include <QFont>

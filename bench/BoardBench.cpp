@@ -4,10 +4,11 @@
 // prints the figures as one table of ratios from this run.
 
 #include "BarePaint.h"
-#include "DotTicker.h"
 #include "DotTickerProbe.h"
 #include "FullRedrawBoard.h"
 #include "HeapAllocations.h"
+
+#include <DotTicker/DotTicker.h>
 
 #include <QApplication>
 #include <QBackingStore>

@@ -4,8 +4,8 @@
 // the chain of dot faces the board's Gothic takes; and the scrolling tick,
 // which only reads the glyph picture, in the outline face and in the chain.
 
-#include "FaceChain.h"
-#include "OffscreenShow.h"
+#include <DotTicker/FaceChain.h>
+#include <DotTicker/OffscreenShow.h>
 
 #include <QApplication>
 #include <QThread>

@@ -3,9 +3,9 @@
 // protocol's packets built and handed to the socket, sent to a receiver on
 // the loopback interface that never reads them.
 
-#include "DdpSink.h"
-#include "DotMapping.h"
-#include "E131Sink.h"
+#include <DotTicker/DdpSink.h>
+#include <DotTicker/DotMapping.h>
+#include <DotTicker/E131Sink.h>
 
 #include <QCoreApplication>
 #include <QImage>

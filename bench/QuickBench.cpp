@@ -12,8 +12,8 @@
 // Each figure is the wall time of the measured steps alone, taken around them
 // in every iteration. Prints the figures and their ratios from this run.
 
-#include "DotTicker.h"
-#include "DotTickerItem.h"
+#include <DotTicker/DotTicker.h>
+#include <DotTicker/DotTickerItem.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

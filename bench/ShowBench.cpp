@@ -1,9 +1,10 @@
 // The show engine's own operations: a seek far into a show against what a
 // line feed and a full redraw cost, and the headless view's tick, presented to
 // a receiver, against the widget's tick while it is not shown.
-#include "DotTicker.h"
 #include "FullRedrawBoard.h"
-#include "OffscreenShow.h"
+
+#include <DotTicker/DotTicker.h>
+#include <DotTicker/OffscreenShow.h>
 
 #include <QApplication>
 #include <QThread>

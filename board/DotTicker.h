@@ -1,8 +1,9 @@
 #pragma once
 
 #include "DotTickerExport.h"
-#include "CustomPanel.h"
-#include "DotShow.h"
+
+#include <DotTicker/CustomPanel.h>
+#include <DotTicker/DotShow.h>
 
 /// \brief An LED dot-matrix sign: the widget that shows a TDotShow.
 ///

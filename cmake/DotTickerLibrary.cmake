@@ -7,7 +7,8 @@
 # - the export header is generated into the build tree's include/DotTicker/,
 #   beside a forwarding header for each public header, so that code in the tree
 #   includes <DotTicker/DotTicker.h> exactly as an installed consumer does;
-# - the public headers and the export header are installed (PUBLIC_HEADER).
+# - the public headers and the export header are installed (PUBLIC_HEADER);
+# - DotTicker::target names it, inside the tree as outside.
 include(GenerateExportHeader)
 
 set(DOTTICKER_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/include)
@@ -15,6 +16,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/DotTickerVersion.h.in
     ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerVersion.h @ONLY)
 
 function(dotticker_library target export_header)
+    # The name a consumer links, used inside the tree too.
+    add_library(DotTicker::${target} ALIAS ${target})
     set(generated ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker)
     set_target_properties(${target} PROPERTIES
         CXX_VISIBILITY_PRESET hidden

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotShow.h"
+#include <DotTicker/DotShow.h>
 
 // Lets a board run through its lines a given number of times and then drain:
 // it loops until the start of the last run. It takes the board's OnLineEof.

@@ -1,9 +1,10 @@
 #include "ShowOptions.h"
 
-#include "DotFace.h"
-#include "FaceChain.h"
-#include "Font.h"
 #include "CommandError.h"
+
+#include <DotTicker/DotFace.h>
+#include <DotTicker/FaceChain.h>
+#include <DotTicker/Font.h>
 
 #include <QFile>
 #include <QFontDatabase>

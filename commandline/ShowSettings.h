@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Color.h"
+#include <DotTicker/Color.h>
 
 #include <QStringList>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ShowSetup.h"
 
-#include "StringList.h"
+#include <DotTicker/StringList.h>
 
 void SetUpShow(TOffscreenShow& Board, const TShowSettings& Settings)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "OffscreenShow.h"
 #include "ShowSettings.h"
+
+#include <DotTicker/OffscreenShow.h>
 
 // Sets Board up for a show of Settings, with the demonstration window's face
 // (or the font the settings name) in black ink, and paints its field of

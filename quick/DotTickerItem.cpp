@@ -1,6 +1,6 @@
 #include "DotTickerItem.h"
 
-#include "ErrorReport.h"
+#include <DotTicker/ErrorReport.h>
 
 #include <QGuiApplication>
 #include <QQuickWindow>

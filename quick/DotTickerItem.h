@@ -1,7 +1,8 @@
 #pragma once
 
-#include "DotShow.h"
 #include "DotTickerQuickExport.h"
+
+#include <DotTicker/DotShow.h>
 
 #include <QFont>
 #include <QQuickItem>

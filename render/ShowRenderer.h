@@ -1,8 +1,9 @@
 #pragma once
 
-#include "OffscreenShow.h"
 #include "LoopCounter.h"
 #include "RenderOptions.h"
+
+#include <DotTicker/OffscreenShow.h>
 
 #include <QImage>
 #include <QSize>

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "DotShowExport.h"
-#include "Bitmap.h"
-#include "Color.h"
-#include "Font.h"
-#include "LineLayout.h"
-#include "StringList.h"
-#include "Timer.h"
+
+#include <DotTicker/Bitmap.h>
+#include <DotTicker/Color.h>
+#include <DotTicker/Font.h>
+#include <DotTicker/LineLayout.h>
+#include <DotTicker/StringList.h>
+#include <DotTicker/Timer.h>
 
 #include <QColor>
 #include <QDateTime>

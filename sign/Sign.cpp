@@ -1,10 +1,11 @@
 #include "Sign.h"
 
-#include "ArtNetSink.h"
-#include "DdpSink.h"
-#include "E131Sink.h"
 #include "ShowSetup.h"
-#include "StringList.h"
+
+#include <DotTicker/ArtNetSink.h>
+#include <DotTicker/DdpSink.h>
+#include <DotTicker/E131Sink.h>
+#include <DotTicker/StringList.h>
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "OffscreenShow.h"
-#include "LedOutput.h"
 #include "LinesFileWatcher.h"
 #include "LoopCounter.h"
 #include "SignLink.h"
 #include "SignOptions.h"
 #include "SignShow.h"
 #include "SignWindow.h"
+
+#include <DotTicker/LedOutput.h>
+#include <DotTicker/OffscreenShow.h>
 
 #include <QObject>
 #include <QTimer>

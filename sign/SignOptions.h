@@ -1,8 +1,9 @@
 #pragma once
 
 #include "BrokerSettings.h"
-#include "DotMapping.h"
 #include "ShowSettings.h"
+
+#include <DotTicker/DotMapping.h>
 
 #include <QHostAddress>
 #include <QString>

@@ -1,13 +1,14 @@
 #include "SignOptionsParser.h"
 
-#include "ArtNetSink.h"
 #include "BrokerOptions.h"
-#include "DdpSink.h"
-#include "E131Sink.h"
 #include "FleetError.h"
 #include "CommandError.h"
 #include "ShowOptions.h"
 #include "Topics.h"
+
+#include <DotTicker/ArtNetSink.h>
+#include <DotTicker/DdpSink.h>
+#include <DotTicker/E131Sink.h>
 
 #include <QDateTime>
 #include <QHostInfo>

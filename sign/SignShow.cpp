@@ -1,6 +1,6 @@
 #include "SignShow.h"
 
-#include "ErrorReport.h"
+#include <DotTicker/ErrorReport.h>
 
 #include <QTimeZone>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OffscreenShow.h"
+#include <DotTicker/OffscreenShow.h>
 
 #include <QTimer>
 #include <optional>

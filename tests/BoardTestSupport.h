@@ -1,7 +1,8 @@
 #pragma once
 
-#include "DotTicker.h"
 #include "DotTickerProbe.h"
+
+#include <DotTicker/DotTicker.h>
 
 #include <QGuiApplication>
 #include <QImage>

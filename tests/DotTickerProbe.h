@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotShow.h"
+#include <DotTicker/DotShow.h>
 
 // Reads the show's line state, which its public surface does not show: for
 // the tests, and for the benchmarks to tell a scrolling tick from a line feed.

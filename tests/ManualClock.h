@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DotShow.h"
+#include <DotTicker/DotShow.h>
 
 // A clock the test moves by hand: milliseconds since 1970.
 struct TManualClock

@@ -1,13 +1,13 @@
-#include "Bitmap.h"
-#include "Color.h"
-#include "ControlCanvas.h"
-#include "CustomPanel.h"
-#include "DotFace.h"
-#include "FaceChain.h"
-#include "Font.h"
-#include "LineLayout.h"
-#include "StringList.h"
-#include "Timer.h"
+#include <DotTicker/Bitmap.h>
+#include <DotTicker/Color.h>
+#include <DotTicker/ControlCanvas.h>
+#include <DotTicker/CustomPanel.h>
+#include <DotTicker/DotFace.h>
+#include <DotTicker/FaceChain.h>
+#include <DotTicker/Font.h>
+#include <DotTicker/LineLayout.h>
+#include <DotTicker/StringList.h>
+#include <DotTicker/Timer.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,7 +1,8 @@
-#include "DotTicker.h"
 #include "DotTickerProbe.h"
 #include "ManualClock.h"
-#include "OffscreenShow.h"
+
+#include <DotTicker/DotTicker.h>
+#include <DotTicker/OffscreenShow.h>
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

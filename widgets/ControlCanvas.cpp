@@ -1,6 +1,6 @@
 #include "ControlCanvas.h"
 
-#include "Bitmap.h"
+#include <DotTicker/Bitmap.h>
 
 #include <QPainter>
 #include <QWidget>

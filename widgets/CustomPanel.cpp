@@ -1,6 +1,6 @@
 #include "CustomPanel.h"
 
-#include "ErrorReport.h"
+#include <DotTicker/ErrorReport.h>
 
 #include <QEvent>
 #include <QPaintEvent>

@@ -2,7 +2,8 @@
 
 #include "DotWidgetsExport.h"
 #include "ControlCanvas.h"
-#include "Font.h"
+
+#include <DotTicker/Font.h>
 
 #include <QWidget>
 

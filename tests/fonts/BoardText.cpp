@@ -6,9 +6,10 @@
 //   dotticker-board-text --line TEXT --rows N [--font NAME|FILE] [--scale S] -o out.png
 //   dotticker-board-text --list-fonts
 
-#include "OffscreenShow.h"
 #include "CommandError.h"
 #include "ShowOptions.h"
+
+#include <DotTicker/OffscreenShow.h>
 
 #include <QGuiApplication>
 #include <QCommandLineParser>

@@ -1,9 +1,10 @@
-#include "DotFace.h"
-#include "DotTicker.h"
-#include "FaceChain.h"
 #include "CommandError.h"
 #include "ShowOptions.h"
 #include "ShowSetup.h"
+
+#include <DotTicker/DotFace.h>
+#include <DotTicker/DotTicker.h>
+#include <DotTicker/FaceChain.h>
 
 #include <QCommandLineParser>
 #include <QRegularExpression>

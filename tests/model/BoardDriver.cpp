@@ -1,7 +1,8 @@
 #include "BoardDriver.h"
 
 #include "../DotTickerProbe.h"
-#include "StringList.h"
+
+#include <DotTicker/StringList.h>
 
 #include <QGuiApplication>
 #include <QTest>

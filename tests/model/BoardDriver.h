@@ -1,8 +1,9 @@
 #pragma once
 
 #include "BoardStep.h"
-#include "DotTicker.h"
 #include "ShowState.h"
+
+#include <DotTicker/DotTicker.h>
 
 #include <QWidget>
 #include <array>

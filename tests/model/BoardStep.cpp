@@ -1,6 +1,6 @@
 #include "BoardStep.h"
 
-#include "Color.h"
+#include <DotTicker/Color.h>
 
 #include <array>
 #include <cstdio>

@@ -1,5 +1,6 @@
-#include "DotTicker.h"
 #include "../DotTickerProbe.h"
+
+#include <DotTicker/DotTicker.h>
 
 #include <QStringList>
 #include <array>

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "Bitmap.h"
 #include "BoardStep.h"
-#include "Font.h"
 #include "ShowState.h"
+
+#include <DotTicker/Bitmap.h>
+#include <DotTicker/Font.h>
 
 #include <array>
 #include <deque>

@@ -1,7 +1,7 @@
-#include "ArtNetSink.h"
-#include "DdpSink.h"
-#include "E131Sink.h"
-#include "LedOutput.h"
+#include <DotTicker/ArtNetSink.h>
+#include <DotTicker/DdpSink.h>
+#include <DotTicker/E131Sink.h>
+#include <DotTicker/LedOutput.h>
 
 #include <QNetworkDatagram>
 #include <QUuid>

@@ -1,5 +1,6 @@
 #include "../BoardTestSupport.h"
-#include "DotTickerItem.h"
+
+#include <DotTicker/DotTickerItem.h>
 
 #include <QGuiApplication>
 #include <QQuickWindow>

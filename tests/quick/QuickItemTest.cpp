@@ -1,5 +1,6 @@
-#include "DotTickerItem.h"
 #include "ManualClock.h"
+
+#include <DotTicker/DotTickerItem.h>
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>

@@ -1,5 +1,6 @@
-#include "Bitmap.h"
 #include "ShowRenderer.h"
+
+#include <DotTicker/Bitmap.h>
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -1,5 +1,6 @@
-#include "DotTicker.h"
 #include "LoopCounter.h"
+
+#include <DotTicker/DotTicker.h>
 
 #include <gtest/gtest.h>
 

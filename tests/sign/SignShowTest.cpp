@@ -1,7 +1,8 @@
 #include "ShowSetup.h"
 #include "SignShow.h"
-#include "StringList.h"
-#include "Timer.h"
+
+#include <DotTicker/StringList.h>
+#include <DotTicker/Timer.h>
 
 #include <QCoreApplication>
 #include <QImage>
