@@ -1,7 +1,8 @@
 #pragma once
 
-#include "OffscreenShow.h"
 #include "SignState.h"
+
+#include <DotTicker/OffscreenShow.h>
 
 #include <QJsonObject>
 
