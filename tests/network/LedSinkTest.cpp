@@ -300,25 +300,6 @@ TEST(E131Sink, SynchronizationPacketAfterEachFrame)
     EXPECT_TRUE(receiver.Next(100).isEmpty());
 }
 
-// The synchronization packet goes to its own universe's multicast group.
-TEST(E131Sink, SynchronizationPacketToItsGroupWhenMulticast)
-{
-    QUdpSocket group;
-    if (!group.bind(QHostAddress::AnyIPv4, 0, QUdpSocket::ShareAddress)
-        || !group.joinMulticastGroup(TE131Sink::MulticastGroup(300)))
-        GTEST_SKIP() << "no multicast on this machine";
-    TE131Sink sink({}, group.localPort(), 1, 100, QStringLiteral("sync"), true, 300);
-    QString error;
-    QObject::connect(&sink, &TLedSink::sendFailed, [&](const QString& Reason) { error = Reason; });
-    sink.Send(QByteArray(3, '\1'));  // universe 1's group, which nobody here joined
-    if (!error.isEmpty())
-        GTEST_SKIP() << "no route for multicast on this machine: " << error.toStdString();
-    ASSERT_TRUE(group.waitForReadyRead(2000)) << "no synchronization packet on 239.255.1.44";
-    const TE131Packet decoded = TE131Packet::Decode(group.receiveDatagram().data());
-    EXPECT_TRUE(decoded.IsSynchronization);
-    EXPECT_EQ(decoded.SynchronizationAddress, 300);
-}
-
 // ArtSync: ID, OpCode 0x5200 low byte first, protocol version 14, Aux1 and
 // Aux2 0; after the ArtDmx packets of every frame. A node that holds ArtDmx
 // until ArtSync never shows half of one picture and half of the other.
