@@ -4,8 +4,6 @@
 
 #include <QEvent>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 TDotTicker::TDotTicker(QWidget* AOwner)
     : TCustomPanel(AOwner)
@@ -103,36 +101,15 @@ void TDotTicker::setRows(int rows)
 
 void TDotTicker::setLooping(bool looping) { TDotShow::setLooping(looping); }
 
-void TDotTicker::setRunning(bool running)
-{
-    if (running == this->running())
-        return;
-    if (running)
-        start();
-    else
-        stop();
-}
+void TDotTicker::setRunning(bool running) { TDotShow::setRunning(running); }
 
-QString TDotTicker::text() const { return lines().join(QLatin1Char('\n')); }
-
-void TDotTicker::setText(const QString& text)
-{
-    if (text == this->text())
-        return;
-    setLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
-}
-
-qreal TDotTicker::speed() const { return 1000.0 / interval(); }
+void TDotTicker::setText(const QString& text) { TDotShow::setText(text); }
 
 void TDotTicker::setSpeed(qreal dotsPerSecond)
 {
-    // Faster than a column a millisecond is more than the interval can say.
-    if (!(dotsPerSecond > 0 && dotsPerSecond <= 1000)) {
+    TDotShow::setSpeed(dotsPerSecond);
+    if (!(dotsPerSecond > 0 && dotsPerSecond <= MaxSpeed))
         qWarning("TDotTicker: speed %g is outside (0, 1000] dots per second; ignored", dotsPerSecond);
-        return;
-    }
-    const qint64 milliseconds = std::llround(1000.0 / dotsPerSecond);
-    TDotShow::setInterval(int(std::min<qint64>(milliseconds, std::numeric_limits<int>::max())));
 }
 
 void TDotTicker::setSpacing(int columns)

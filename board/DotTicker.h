@@ -85,11 +85,6 @@ public:
     /// One dot column wide, 3 × rows high.
     QSize minimumSizeHint() const override;
 
-    /// The lines joined with newlines.
-    QString text() const;
-    /// Dot columns per second: 1000 / interval().
-    qreal speed() const;
-
 public Q_SLOTS:
     /// Sets litColor: lit dots drawn later take it. Alpha is ignored.
     void setLitColor(const QColor& color);

@@ -7,13 +7,11 @@
 #include <QSGSimpleTextureNode>
 #include <QtQml/qqmlinfo.h>
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr int MaxDotSize = 64;
-constexpr qreal MaxSpeed = 1000;  // one column a millisecond
 
 } // namespace
 
@@ -51,14 +49,7 @@ void DotTickerItem::setUnlitColor(const QColor& color) { TDotShow::setUnlitColor
 void DotTickerItem::setGapColor(const QColor& color) { TDotShow::setGapColor(color); }
 void DotTickerItem::setLines(const QStringList& lines) { TDotShow::setLines(lines); }
 
-QString DotTickerItem::text() const { return lines().join(QLatin1Char('\n')); }
-
-void DotTickerItem::setText(const QString& text)
-{
-    if (text == this->text())
-        return;
-    setLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
-}
+void DotTickerItem::setText(const QString& text) { TDotShow::setText(text); }
 
 void DotTickerItem::setCurrentLine(int index)
 {
@@ -75,16 +66,11 @@ void DotTickerItem::setInterval(int milliseconds)
         qmlWarning(this) << "interval " << milliseconds << " is below 1 millisecond; ignored";
 }
 
-qreal DotTickerItem::speed() const { return 1000.0 / interval(); }
-
 void DotTickerItem::setSpeed(qreal dotsPerSecond)
 {
-    if (!(dotsPerSecond > 0 && dotsPerSecond <= MaxSpeed)) {
+    TDotShow::setSpeed(dotsPerSecond);
+    if (!(dotsPerSecond > 0 && dotsPerSecond <= MaxSpeed))
         qmlWarning(this) << "speed " << dotsPerSecond << " is outside (0, 1000] dots per second; ignored";
-        return;
-    }
-    const qint64 milliseconds = std::llround(1000.0 / dotsPerSecond);
-    TDotShow::setInterval(int(std::min<qint64>(milliseconds, std::numeric_limits<int>::max())));
 }
 
 void DotTickerItem::setRows(int rows)
@@ -109,15 +95,7 @@ void DotTickerItem::setSpacing(int columns)
 
 void DotTickerItem::setLooping(bool looping) { TDotShow::setLooping(looping); }
 
-void DotTickerItem::setRunning(bool running)
-{
-    if (running == this->running())
-        return;
-    if (running)
-        start();
-    else
-        stop();
-}
+void DotTickerItem::setRunning(bool running) { TDotShow::setRunning(running); }
 
 int DotTickerItem::dotSize() const { return m_dotSize; }
 

@@ -77,10 +77,6 @@ public:
     /// Repaints the board with unlit dots at once.
     Q_INVOKABLE void clear();
 
-    /// The lines joined with newlines.
-    QString text() const;
-    /// 1000 / interval.
-    qreal speed() const;
     /// Screen pixels per picture pixel.
     int dotSize() const;
     /// The face lines are drawn in.

@@ -4,6 +4,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -703,6 +704,35 @@ void TDotShow::setRows(int rows) { SetShowFontH(rows); }
 bool TDotShow::looping() const { return ShowLoop(); }
 void TDotShow::setLooping(bool looping) { SetShowLoop(looping); }
 bool TDotShow::running() const { return ShowActive(); }
+
+void TDotShow::setRunning(bool running)
+{
+    if (running == ShowActive())
+        return;
+    if (running)
+        ShowStart();
+    else
+        ShowStop();
+}
+
+QString TDotShow::text() const { return lines().join(QLatin1Char('\n')); }
+
+void TDotShow::setText(const QString& text)
+{
+    if (text == this->text())
+        return;
+    setLines(text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n')));
+}
+
+qreal TDotShow::speed() const { return 1000.0 / interval(); }
+
+void TDotShow::setSpeed(qreal dotsPerSecond)
+{
+    if (!(dotsPerSecond > 0 && dotsPerSecond <= MaxSpeed))
+        return;
+    const qint64 milliseconds = std::llround(1000.0 / dotsPerSecond);
+    setInterval(int(std::min<qint64>(milliseconds, std::numeric_limits<int>::max())));
+}
 int TDotShow::spacing() const { return FSpacing; }
 
 void TDotShow::setSpacing(int columns)

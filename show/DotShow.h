@@ -184,6 +184,20 @@ public:
     void setLooping(bool looping);
     /// ShowActive.
     bool running() const;
+    /// Starts (true) or stops (false) the show, unless it already is.
+    void setRunning(bool running);
+    /// The lines as one text, a line break between two lines.
+    QString text() const;
+    /// Sets the lines from one text, split at its line breaks; an empty text
+    /// is no lines.
+    void setText(const QString& text);
+    /// Dot columns a second: 1000 / interval.
+    qreal speed() const;
+    /// Sets the interval to the nearest whole milliseconds a column; a speed
+    /// outside (0, MaxSpeed] is ignored.
+    void setSpeed(qreal dotsPerSecond);
+    /// The fastest speed: a column a millisecond.
+    static constexpr qreal MaxSpeed = 1000;
     /// Blank dot columns after each line, 0 to 1,000; default 0. Applies from
     /// the next line feed; a seek counts them.
     int spacing() const;
