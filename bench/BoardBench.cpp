@@ -7,6 +7,7 @@
 #include "DotTickerProbe.h"
 #include "FullRedrawBoard.h"
 #include "HeapAllocations.h"
+#include "MedianCollector.h"
 
 #include <DotTicker/DotTicker.h>
 
@@ -19,6 +20,8 @@
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QThread>
+#include "MedianCollector.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -361,31 +364,6 @@ GlyphFigures MeasureGlyph(int characters)
 }
 
 // ---- The table ----------------------------------------------------------------
-
-// Prints Google Benchmark's lines as usual and keeps each benchmark's median
-// CPU time in seconds.
-class MedianCollector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                FSeconds[run.run_name.function_name] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-
-    // Seconds per iteration; negative when the benchmark did not run.
-    double Seconds(const std::string& name) const
-    {
-        const auto found = FSeconds.find(name);
-        return found == FSeconds.end() ? -1 : found->second;
-    }
-
-private:
-    std::map<std::string, double> FSeconds;
-};
 
 std::string Duration(double seconds)
 {

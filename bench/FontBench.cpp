@@ -4,6 +4,8 @@
 // the chain of dot faces the board's Gothic takes; and the scrolling tick,
 // which only reads the glyph picture, in the outline face and in the chain.
 
+#include "MedianCollector.h"
+
 #include <DotTicker/FaceChain.h>
 #include <DotTicker/OffscreenShow.h>
 
@@ -76,27 +78,6 @@ void Tick(benchmark::State& state, const QString& fontName)
             state.SkipWithError("the line ran out");
     }
 }
-
-// Keeps the median of each benchmark's repetitions, in seconds.
-class MedianCollector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median")
-                FSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime() / 1e6;
-    }
-    double Seconds(const std::string& name) const
-    {
-        const auto found = FSeconds.find(name);
-        return found == FSeconds.end() ? -1 : found->second;
-    }
-
-private:
-    std::map<std::string, double> FSeconds;
-};
 
 template <typename Body>
 void Register(const std::string& name, Body body)

@@ -2,6 +2,7 @@
 // line feed and a full redraw cost, and the headless view's tick, presented to
 // a receiver, against the widget's tick while it is not shown.
 #include "FullRedrawBoard.h"
+#include "MedianCollector.h"
 
 #include <DotTicker/DotTicker.h>
 #include <DotTicker/OffscreenShow.h>
@@ -98,27 +99,6 @@ void OffscreenTick(benchmark::State& state)
     ScrollTicks(state, show);
     benchmark::DoNotOptimize(received);
 }
-
-// Keeps the median of each benchmark's repetitions, in seconds.
-class MedianCollector : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.aggregate_name == "median")
-                FSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime() / 1e6;
-    }
-    double Seconds(const std::string& name) const
-    {
-        const auto found = FSeconds.find(name);
-        return found == FSeconds.end() ? -1 : found->second;
-    }
-
-private:
-    std::map<std::string, double> FSeconds;
-};
 
 void Register(const char* name, void (*body)(benchmark::State&))
 {
