@@ -236,6 +236,9 @@ protected:
     void WMFontChange();
     /// The clock's time now, in milliseconds since 1970.
     qint64 ClockNow() const;
+    /// The position the clock gives now: whole intervals since the epoch,
+    /// rounded down (negative before it).
+    qint64 ClockPosition() const;
 
     /// The board picture: 3 × 3 pixels per dot, presented at (0, 0).
     std::unique_ptr<TBitmap> FBoard;
@@ -299,7 +302,6 @@ private:
     void DrawLineWindow(TLineLayout& Layout, const TColumnPlace& Place, int Left, int Width);
     void RedrawBoard(qint64 Ticks);
     void LandAt(qint64 Ticks);
-    qint64 ClockPosition() const;
 
     void MoveShowIndex(int Value);
     void PropertyChanged(TShowProperty Property);

@@ -89,22 +89,16 @@ void TSignShow::ScheduleTicks(bool Running)
         TOffscreenShow::ScheduleTicks(true);
 }
 
-qint64 TSignShow::ClockColumn() const
-{
-    const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
-    return sinceEpoch / interval() - (sinceEpoch % interval() < 0 ? 1 : 0);
-}
-
 void TSignShow::SeekToClock()
 {
     if (epoch().isValid())
-        seek(ClockColumn());
+        seek(ClockPosition());
 }
 
 void TSignShow::ScheduleClockTick()
 {
     const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
-    const qint64 intoColumn = sinceEpoch - ClockColumn() * interval();
+    const qint64 intoColumn = sinceEpoch - ClockPosition() * interval();
     FNextTick.start(TimerMilliseconds(interval() - intoColumn + TickMargin));
 }
 
@@ -122,13 +116,7 @@ void TSignShow::NextTick()
 void TSignShow::ClockTick()
 {
     try {
-        // Before the show has begun the clock's column is the clear board,
-        // which a tick, scrolling on from there, would leave at once.
-        const qint64 column = ClockColumn();
-        if (column <= 0 && column != position())
-            seek(column);
-        else
-            tick();
+        tick();  // in clock mode the show goes to the clock's column
     } catch (...) {
         ApplicationHandleException();
     }

@@ -34,8 +34,6 @@ protected:
 
 private:
     void FollowClock();
-    // The clock's column: floor((now - the clock's zero) / interval).
-    qint64 ClockColumn() const;
     void SeekToClock();
     void ScheduleClockTick();
     void NextTick();
