@@ -20,14 +20,11 @@
 #include <QQuickRenderControl>
 #include <QQuickRenderTarget>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
-
-Q_IMPORT_QML_PLUGIN(DotTickerPlugin)
 
 namespace {
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Whole-process CPU of the Qt Quick board item against a Text moved by a
 # NumberAnimation, each a 1,280 × 72 board scrolling 333 pixels a second in a
-# window on a virtual X server, 20 s each, at device pixel ratios 1 and 2.
-# Usage: bench/quick-cpu.sh [BUILD_DIR] (default build; it needs
-# bench/dotticker-quick-cpu, a static build's).
+# window on a virtual X server, 20 s each, at device pixel ratios 1 and 2;
+# then the frames each renders a second, counted in a run of its own (the
+# count's log costs CPU).
+# Usage: bench/quick-cpu.sh [BUILD_DIR] (default build; it needs the target
+# dotticker-quick-cpu).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -40,6 +42,18 @@ measure() {
     awk -v a="$after" -v b="$before" -v s="$seconds" 'BEGIN { printf "%.3f", (a - b) / s }'
 }
 
+# Frames a scene renders a second, over a 6 s run from its start.
+frame_rate() {
+    local scene=$1
+    env QT_QPA_PLATFORM=xcb QSG_RENDER_LOOP=basic QSG_RENDER_TIMING=1 "$runner" "bench/quick-cpu/$scene.qml" \
+        2>"$work/$scene-frames.log" &
+    local pid=$!
+    sleep 6
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    grep -c 'frame rendered' "$work/$scene-frames.log" | awk '{ printf "%.0f", $1 / 6 }'
+}
+
 echo "| Device pixel ratio | Item, CPU share | Text + NumberAnimation | Item ÷ Text |"
 echo "|---|---|---|---|"
 for ratio in 1 2; do
@@ -47,3 +61,6 @@ for ratio in 1 2; do
     text=$(measure Text "$ratio")
     awk -v r="$ratio" -v i="$item" -v t="$text" 'BEGIN { printf "| %d | %.1f %% | %.1f %% | %.2f |\n", r, 100 * i, 100 * t, i / t }'
 done
+echo
+echo "Frames a second: item $(frame_rate Ticker), Text $(frame_rate Text)"
+

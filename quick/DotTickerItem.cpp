@@ -2,22 +2,41 @@
 
 #include <DotTicker/ErrorReport.h>
 
+#include <QAbstractAnimation>
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QtQml/qqmlinfo.h>
 #include <algorithm>
-#include <limits>
+#include <functional>
 
 namespace {
 
 constexpr int MaxDotSize = 64;
+
+// An animation without an end that calls back at every animation frame.
+class FrameAnimation : public QAbstractAnimation
+{
+public:
+    FrameAnimation(std::function<void()> frame, QObject* parent)
+        : QAbstractAnimation(parent), m_frame(std::move(frame))
+    {
+    }
+    int duration() const override { return -1; }
+
+protected:
+    void updateCurrentTime(int) override { m_frame(); }
+
+private:
+    std::function<void()> m_frame;
+};
 
 } // namespace
 
 DotTickerItem::DotTickerItem(QQuickItem* parent)
     : QQuickItem(parent)
     , TDotShow(this, 300)
+    , m_frames(new FrameAnimation([this] { Advance(); }, this))
 {
     setFlag(ItemHasContents);
     m_face = QGuiApplication::font();
@@ -27,14 +46,8 @@ DotTickerItem::DotTickerItem(QQuickItem* parent)
     // The conveniences change with the values they stand for.
     connect(this, &DotTickerItem::linesChanged, this, &DotTickerItem::textChanged);
     connect(this, &DotTickerItem::intervalChanged, this, &DotTickerItem::speedChanged);
-    // A long interval waits for its tick's time instead of rendering frames.
-    m_wake.setSingleShot(true);
-    m_wake.setTimerType(Qt::PreciseTimer);
-    connect(&m_wake, &QTimer::timeout, this, &DotTickerItem::update);
+    // A new interval counts from the position the show has reached.
     connect(this, &DotTickerItem::intervalChanged, this, [this] { ScheduleTicks(running()); });
-    // An item made inside a window is in it before itemChange() is ours.
-    if (window())
-        connect(window(), &QQuickWindow::afterAnimating, this, &DotTickerItem::Advance);
 }
 
 DotTickerItem::~DotTickerItem() = default;
@@ -171,21 +184,20 @@ void DotTickerItem::FitWidth()
 void DotTickerItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange && value.window)
-        connect(value.window, &QQuickWindow::afterAnimating, this, &DotTickerItem::Advance, Qt::UniqueConnection);
     if (change == ItemVisibleHasChanged && value.boolValue && running())
-        update();
+        Advance();
 }
 
 void DotTickerItem::ScheduleTicks(bool Running)
 {
-    // Frames move the show; the timer stays off.
-    m_wake.stop();
-    if (!Running)
+    // Animation frames move the show; the timer stays off.
+    if (!Running) {
+        m_frames->stop();
         return;
+    }
     m_anchorTime = ClockNow();
     m_anchorPosition = TDotShow::position();
-    update();
+    m_frames->start();
 }
 
 void DotTickerItem::Advance()
@@ -194,34 +206,17 @@ void DotTickerItem::Advance()
         return;
     if (epoch().isValid()) {
         tick();  // the show follows the clock itself
-    } else {
-        const qint64 elapsed = ClockNow() - m_anchorTime;
-        const qint64 target = m_anchorPosition + (elapsed >= 0 ? elapsed / interval() : 0);
-        const qint64 behind = target - TDotShow::position();
-        if (behind > BoardPicture().Width() / 3) {
-            seek(target);  // further than the board is wide: draw it anew
-        } else {
-            for (qint64 step = 0; step < behind && running(); ++step)
-                tick();
-        }
-    }
-    RequestFrame();
-}
-
-void DotTickerItem::RequestFrame()
-{
-    if (!running())
         return;
-    // The next column is due one interval after the position's start.
-    const qint64 due = epoch().isValid()
-        ? epoch().toMSecsSinceEpoch() + (TDotShow::position() + 1) * interval()
-        : m_anchorTime + (TDotShow::position() - m_anchorPosition + 1) * interval();
-    const qint64 wait = due - ClockNow();
-    // A frame is about 16 ms away anyway.
-    if (wait <= 16)
-        update();
-    else
-        m_wake.start(int(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+    }
+    const qint64 elapsed = ClockNow() - m_anchorTime;
+    const qint64 target = m_anchorPosition + (elapsed >= 0 ? elapsed / interval() : 0);
+    const qint64 behind = target - TDotShow::position();
+    if (behind > BoardPicture().Width() / 3) {
+        seek(target);  // further than the board is wide: draw it anew
+    } else {
+        for (qint64 step = 0; step < behind && running(); ++step)
+            tick();
+    }
 }
 
 // The picture is a whole number of dot columns wide, at least one.

@@ -6,8 +6,9 @@
 
 #include <QFont>
 #include <QQuickItem>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
+
+class QAbstractAnimation;
 
 /// \brief An LED dot-matrix sign for Qt Quick: the QML type `DotTicker`
 /// (`import DotTicker`).
@@ -22,10 +23,12 @@
 /// Change signals carry no parameters, as Qt Quick's own do: a handler reads
 /// the property. A value out of range is ignored with a QML warning.
 ///
-/// Unlike the widget, the item moves on its window's frames: at each frame it
-/// brings the show to the position that the time since the start (or the
-/// clock, see setEpoch()) gives, so there is at most one board update a frame
-/// whatever the interval. A hidden item, or one whose window is not exposed,
+/// Unlike the widget, the item moves on Qt Quick's animation frames, as a
+/// NumberAnimation does (with a threaded render loop, once per screen
+/// refresh): at each frame it brings the show to the position that the time
+/// since the start (or the clock, see setEpoch()) gives, and the board is
+/// rendered only when that position is new, so at most once a frame whatever
+/// the interval. A hidden item, or one whose window is not exposed,
 /// neither ticks nor renders, and catches up when it shows again. A change of
 /// width keeps the show: the visible columns are drawn again.
 class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
@@ -167,7 +170,6 @@ private:
 
     void FitWidth();
     void Advance();
-    void RequestFrame();
 
     TFont m_font;
     QFont m_face;
@@ -176,5 +178,6 @@ private:
     // The show was at m_anchorPosition at m_anchorTime (clock milliseconds).
     qint64 m_anchorTime = 0;
     qint64 m_anchorPosition = 0;
-    QTimer m_wake;
+    // Runs while the show runs; each of its frames calls Advance().
+    QAbstractAnimation* m_frames;
 };

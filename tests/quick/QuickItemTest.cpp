@@ -2,6 +2,7 @@
 
 #include <DotTicker/DotTickerItem.h>
 
+#include <QAnimationDriver>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QFile>
@@ -25,6 +26,25 @@ int LitDots(const DotTickerItem& item)
             lit += picture.Canvas().Pixel(x, y) == item.LightColor();
     return lit;
 }
+
+// Qt's animation frames, one at each Frame() instead of on a timer.
+class TManualFrames : public QAnimationDriver
+{
+public:
+    TManualFrames() { install(); }
+    ~TManualFrames() override { uninstall(); }
+    // Animations started since the last frame join at this one and move from the next.
+    void Frame(qint64 milliseconds)
+    {
+        QCoreApplication::processEvents();
+        m_elapsed += milliseconds;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
 
 void Click(QObject* button)
 {
@@ -192,11 +212,12 @@ TEST(QuickItem, KeepsItsShowAcrossAWidthChange)
     EXPECT_EQ(item.currentLine(), 1);
 }
 
-// The item moves on its window's frames to where the time since the start
-// says, one board update a frame; hidden, it neither ticks nor renders, and
-// it catches up when it shows again.
+// The item moves on Qt's animation frames to where the time since the start
+// says; hidden, it neither ticks nor renders, and it catches up when it shows
+// again.
 TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
 {
+    TManualFrames frames;
     QQuickWindow window;
     window.resize(300, 33);
     DotTickerItem item(window.contentItem());
@@ -206,24 +227,27 @@ TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
     item.setLines({QStringLiteral("電光掲示板 TEST")});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A frame after Milliseconds, on the item's clock and Qt's animations alike.
+    const auto frame = [&](qint64 milliseconds) {
+        clock.Now += milliseconds;
+        frames.Frame(milliseconds);
+    };
     item.start();
+    frame(0);
 
-    clock.Now += 16;  // one frame at 60 Hz: one column and a part
-    emit window.afterAnimating();
+    frame(16);  // one frame at 60 Hz: one column and a part
     EXPECT_EQ(item.TDotShow::position(), 1);
-    clock.Now += 17;
-    emit window.afterAnimating();
+    frame(17);
     EXPECT_EQ(item.TDotShow::position(), 3);
     const QImage shown = item.BoardPicture().Image();
 
     item.setVisible(false);
-    clock.Now += 900;
-    emit window.afterAnimating();
+    frame(900);
     EXPECT_EQ(item.TDotShow::position(), 3);
     EXPECT_EQ(item.BoardPicture().Image(), shown);
 
     item.setVisible(true);
-    emit window.afterAnimating();
+    frame(0);
     EXPECT_EQ(item.TDotShow::position(), 103);  // (16 + 17 + 900) / 9
     DotTickerItem reference(window.contentItem());
     reference.setLines(item.lines());
@@ -232,8 +256,7 @@ TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
     EXPECT_EQ(item.BoardPicture().Image(), reference.BoardPicture().Image());
 
     item.stop();
-    clock.Now += 90;
-    emit window.afterAnimating();
+    frame(90);
     EXPECT_EQ(item.TDotShow::position(), 103);
 }
 
