@@ -14,21 +14,42 @@ namespace {
 
 constexpr int MaxDotSize = 64;
 
-// An animation without an end that calls back at every animation frame.
+// An animation without an end that calls back at every animation frame with
+// the time since its start.
 class FrameAnimation : public QAbstractAnimation
 {
 public:
-    FrameAnimation(std::function<void()> frame, QObject* parent)
+    FrameAnimation(std::function<void(qint64)> frame, QObject* parent)
         : QAbstractAnimation(parent), m_frame(std::move(frame))
     {
     }
     int duration() const override { return -1; }
 
 protected:
-    void updateCurrentTime(int) override { m_frame(); }
+    void updateCurrentTime(int milliseconds) override
+    {
+        m_elapsed += milliseconds - m_last;
+        m_last = milliseconds;
+        // An animation's time is an int of milliseconds, 24 days: it starts
+        // again from 0 long before, and the time reported runs on.
+        if (milliseconds >= RestartAfter) {
+            m_last = 0;
+            setCurrentTime(0);  // which reports this frame
+            return;
+        }
+        m_frame(m_elapsed);
+    }
+    void updateState(State newState, State) override
+    {
+        if (newState == Stopped)
+            m_elapsed = m_last = 0;
+    }
 
 private:
-    std::function<void()> m_frame;
+    static constexpr int RestartAfter = 1 << 30;
+    std::function<void(qint64)> m_frame;
+    qint64 m_elapsed = 0;
+    int m_last = 0;
 };
 
 } // namespace
@@ -36,7 +57,12 @@ private:
 DotTickerItem::DotTickerItem(QQuickItem* parent)
     : QQuickItem(parent)
     , TDotShow(this, 300)
-    , m_frames(new FrameAnimation([this] { Advance(); }, this))
+    , m_frames(new FrameAnimation(
+          [this](qint64 elapsed) {
+              m_frameTime = elapsed;
+              Advance();
+          },
+          this))
 {
     setFlag(ItemHasContents);
     m_face = QGuiApplication::font();
@@ -195,9 +221,14 @@ void DotTickerItem::ScheduleTicks(bool Running)
         m_frames->stop();
         return;
     }
-    m_anchorTime = ClockNow();
+    // From here on the show moves on from where it is.
     m_anchorPosition = TDotShow::position();
-    m_frames->start();
+    if (m_frames->state() == QAbstractAnimation::Running) {
+        m_anchorTime = m_frameTime;
+    } else {
+        m_anchorTime = m_frameTime = 0;
+        m_frames->start();
+    }
 }
 
 void DotTickerItem::Advance()
@@ -208,8 +239,7 @@ void DotTickerItem::Advance()
         tick();  // the show follows the clock itself
         return;
     }
-    const qint64 elapsed = ClockNow() - m_anchorTime;
-    const qint64 target = m_anchorPosition + (elapsed >= 0 ? elapsed / interval() : 0);
+    const qint64 target = m_anchorPosition + (m_frameTime - m_anchorTime) / interval();
     const qint64 behind = target - TDotShow::position();
     if (behind > BoardPicture().Width() / 3) {
         seek(target);  // further than the board is wide: draw it anew

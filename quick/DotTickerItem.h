@@ -24,13 +24,16 @@ class QAbstractAnimation;
 /// the property. A value out of range is ignored with a QML warning.
 ///
 /// Unlike the widget, the item moves on Qt Quick's animation frames, as a
-/// NumberAnimation does (with a threaded render loop, once per screen
-/// refresh): at each frame it brings the show to the position that the time
-/// since the start (or the clock, see setEpoch()) gives, and the board is
-/// rendered only when that position is new, so at most once a frame whatever
-/// the interval. A hidden item, or one whose window is not exposed,
-/// neither ticks nor renders, and catches up when it shows again. A change of
-/// width keeps the show: the visible columns are drawn again.
+/// NumberAnimation does: at each frame it brings the show to the position that
+/// the animation time since the start gives (the clock's time instead, with
+/// setEpoch()), and the board is rendered only when that position is new, so
+/// at most once a frame whatever the interval. Where the render loop steps the
+/// animation time by whole screen refreshes (the threaded one, on a display
+/// that syncs to its refresh), the board moves as evenly as whole dot columns
+/// allow: the same advance every frame when a refresh lasts a whole number of
+/// intervals. A hidden item, or one whose window is not
+/// exposed, neither ticks nor renders, and catches up when it shows again. A
+/// change of width keeps the show: the visible columns are drawn again.
 class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
 {
     Q_OBJECT
@@ -175,9 +178,11 @@ private:
     QFont m_face;
     int m_dotSize = 1;
     bool m_pictureChanged = true;
-    // The show was at m_anchorPosition at m_anchorTime (clock milliseconds).
-    qint64 m_anchorTime = 0;
-    qint64 m_anchorPosition = 0;
     // Runs while the show runs; each of its frames calls Advance().
     QAbstractAnimation* m_frames;
+    // Milliseconds of animation time since the show started; the show was at
+    // m_anchorPosition at m_anchorTime.
+    qint64 m_frameTime = 0;
+    qint64 m_anchorTime = 0;
+    qint64 m_anchorPosition = 0;
 };

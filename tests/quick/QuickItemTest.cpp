@@ -3,6 +3,7 @@
 #include <DotTicker/DotTickerItem.h>
 
 #include <QAnimationDriver>
+#include <QDateTime>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QFile>
@@ -212,42 +213,34 @@ TEST(QuickItem, KeepsItsShowAcrossAWidthChange)
     EXPECT_EQ(item.currentLine(), 1);
 }
 
-// The item moves on Qt's animation frames to where the time since the start
-// says; hidden, it neither ticks nor renders, and it catches up when it shows
-// again.
+// The item moves on Qt's animation frames to where the animation time since
+// the start says; hidden, it neither ticks nor renders, and it catches up when
+// it shows again.
 TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
 {
     TManualFrames frames;
     QQuickWindow window;
     window.resize(300, 33);
     DotTickerItem item(window.contentItem());
-    TManualClock clock;
-    item.setClock(clock.Function());
     item.setInterval(9);
     item.setLines({QStringLiteral("電光掲示板 TEST")});
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // A frame after Milliseconds, on the item's clock and Qt's animations alike.
-    const auto frame = [&](qint64 milliseconds) {
-        clock.Now += milliseconds;
-        frames.Frame(milliseconds);
-    };
     item.start();
-    frame(0);
+    frames.Frame(0);
 
-    frame(16);  // one frame at 60 Hz: one column and a part
+    frames.Frame(16);  // one frame at 60 Hz: one column and a part
     EXPECT_EQ(item.TDotShow::position(), 1);
-    frame(17);
+    frames.Frame(17);
     EXPECT_EQ(item.TDotShow::position(), 3);
     const QImage shown = item.BoardPicture().Image();
 
     item.setVisible(false);
-    frame(900);
+    frames.Frame(900);
     EXPECT_EQ(item.TDotShow::position(), 3);
     EXPECT_EQ(item.BoardPicture().Image(), shown);
 
     item.setVisible(true);
-    frame(0);
     EXPECT_EQ(item.TDotShow::position(), 103);  // (16 + 17 + 900) / 9
     DotTickerItem reference(window.contentItem());
     reference.setLines(item.lines());
@@ -256,8 +249,75 @@ TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
     EXPECT_EQ(item.BoardPicture().Image(), reference.BoardPicture().Image());
 
     item.stop();
-    frame(90);
+    frames.Frame(90);
     EXPECT_EQ(item.TDotShow::position(), 103);
+}
+
+// Frames of one length move the board by one advance each, from a change of
+// interval on as before it, and on past the 24 days after which an
+// animation's own time (an int of milliseconds) starts again.
+TEST(QuickItem, FramesOfOneLengthMoveItEvenly)
+{
+    TManualFrames frames;
+    QQuickWindow window;
+    window.resize(300, 33);
+    DotTickerItem item(window.contentItem());
+    item.setInterval(8);
+    item.setLooping(true);
+    item.setLines({QStringLiteral("電光掲示板 TEST")});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    item.start();
+    frames.Frame(0);
+
+    const auto advances = [&](qint64 frameLength, int count) {
+        std::vector<qint64> moved;
+        for (int frame = 0; frame < count; ++frame) {
+            const qint64 before = item.TDotShow::position();
+            frames.Frame(frameLength);
+            moved.push_back(item.TDotShow::position() - before);
+        }
+        return moved;
+    };
+    EXPECT_EQ(advances(16, 50), std::vector<qint64>(50, 2));
+    item.setInterval(4);
+    EXPECT_EQ(advances(16, 50), std::vector<qint64>(50, 4));
+    const qint64 quarterOfAnInt = qint64(1) << 29;
+    EXPECT_EQ(advances(quarterOfAnInt, 6), std::vector<qint64>(6, quarterOfAnInt / 4));
+}
+
+// With an epoch the clock says where the show is, whatever the frames' time:
+// two items on one clock show one picture.
+TEST(QuickItem, WithAnEpochFollowsTheClock)
+{
+    TManualFrames frames;
+    TManualClock clock;
+    QQuickWindow window;
+    window.resize(300, 66);
+    DotTickerItem first(window.contentItem());
+    DotTickerItem second(window.contentItem());
+    for (DotTickerItem* item : {&first, &second}) {
+        item->setClock(clock.Function());
+        item->setEpoch(QDateTime::fromMSecsSinceEpoch(clock.Now - 1000));
+        item->setInterval(10);
+        item->setLooping(true);
+        item->setLines({QStringLiteral("電光掲示板 TEST")});
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    first.start();
+    clock.Now += 333;
+    second.start();
+    frames.Frame(0);
+
+    for (const qint64 step : {16, 17, 5000, 16}) {
+        clock.Now += step;
+        frames.Frame(1);
+        const qint64 expected = (clock.Now - first.epoch().toMSecsSinceEpoch()) / 10;
+        EXPECT_EQ(first.TDotShow::position(), expected);
+        EXPECT_EQ(second.TDotShow::position(), expected);
+        EXPECT_EQ(first.BoardPicture().Image(), second.BoardPicture().Image());
+    }
 }
 
 // A board picture too large to allocate (as `width: 1e9` asks for) is
