@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 TBitmap::TBitmap()
     : FCanvas(*this)
@@ -43,13 +44,25 @@ QImage TBitmap::Image() const
 void TBitmap::Unshare()
 {
     if (!FImage.isDetached()) {
-        QImage own = FImage.copy();
-        if (own.isNull())
-            throw std::bad_alloc();  // the raster keeps the pixels it had
+        QImage own = UnsharedPixels();
+        std::memcpy(own.bits(), FImage.constBits(), FImage.sizeInBytes());
         FImage = std::move(own);
     }
     FPixels = reinterpret_cast<QRgb*>(FImage.bits());
     FHandedOut = false;
+}
+
+QImage TBitmap::UnsharedPixels()
+{
+    if (FLetGo.isDetached() && FLetGo.size() == FImage.size())
+        return std::exchange(FLetGo, FImage);
+    QImage pixels(FImage.size(), FImage.format());
+    if (pixels.isNull())
+        throw std::bad_alloc();  // the raster keeps the pixels it had
+    pixels.setDotsPerMeterX(FImage.dotsPerMeterX());
+    pixels.setDotsPerMeterY(FImage.dotsPerMeterY());
+    FLetGo = FImage;
+    return pixels;
 }
 
 void TBitmap::Resize(int width, int height)
@@ -69,6 +82,7 @@ void TBitmap::Resize(int width, int height)
             std::memcpy(image.scanLine(y), FImage.constScanLine(y), keptWidth * sizeof(QRgb));
     }
     FImage = std::move(image);
+    FLetGo = QImage();
     FHandedOut = false;
     FPixels = FImage.isNull() ? nullptr : reinterpret_cast<QRgb*>(FImage.bits());
     FStride = FImage.bytesPerLine() / qsizetype(sizeof(QRgb));

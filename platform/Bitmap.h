@@ -38,6 +38,9 @@ private:
     // Gives the raster pixels of its own before a change, where an image
     // handed out still shares them.
     void Unshare();
+    // Pixels of the raster's size for a change of pixels that an image
+    // handed out still shares; the caller fills them.
+    QImage UnsharedPixels();
     // The picture for a screen of a whole device pixel ratio above 1, made
     // when the raster is first presented on one.
     TDevicePicture& DevicePicture(int Ratio) const;
@@ -51,6 +54,10 @@ private:
     QRgb* FPixels = nullptr;
     qsizetype FStride = 0;  // pixels from one row to the next
     mutable bool FHandedOut = false;
+    // The pixels that the last such change let go. Once no image holds them
+    // they serve the next one, so a raster handed out after every change (a
+    // texture a frame) allocates nothing.
+    QImage FLetGo;
     // Presenting is no change of the raster: the picture is a cache.
     mutable std::unique_ptr<TDevicePicture> FDevicePicture;
     TCanvas FCanvas;

@@ -271,11 +271,7 @@ void TCanvas::MoveWithin(int dx, int dy)
 void TCanvas::CopyMoved(int dx, int dy, const QRect& target)
 {
     const QImage shared = FBitmap.FImage;
-    QImage moved(shared.size(), shared.format());
-    if (moved.isNull())
-        throw std::bad_alloc();
-    moved.setDotsPerMeterX(shared.dotsPerMeterX());
-    moved.setDotsPerMeterY(shared.dotsPerMeterY());
+    QImage moved = FBitmap.UnsharedPixels();
     const int width = shared.width();
     for (int y = 0; y < shared.height(); ++y) {
         const QRgb* from = reinterpret_cast<const QRgb*>(shared.constScanLine(y));

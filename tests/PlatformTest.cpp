@@ -187,6 +187,38 @@ TEST(Bitmap, APictureHandedOutKeepsItsPixelsThroughEveryChange)
     }
 }
 
+// Handed out after every change, as a texture a frame takes it, the raster
+// takes back pixels a change let go once no picture holds them, never before.
+TEST(Bitmap, TakesBackPixelsItLetGoOnceNoPictureHoldsThem)
+{
+    TBitmap bitmap;
+    bitmap.SetWidth(9);
+    bitmap.SetHeight(4);
+    FillWithPattern(bitmap);
+    QImage first = bitmap.Image();
+    bitmap.Canvas().SetPixel(0, 0, clRed);
+    QImage second = bitmap.Image();
+    const uchar* const secondPixels = second.constBits();
+    const QImage firstBefore = first.copy(), secondBefore = second.copy();
+
+    bitmap.Canvas().SetPixel(1, 0, clRed);  // the first picture still holds what the last change let go
+    EXPECT_NE(bitmap.Image().constBits(), first.constBits());
+    EXPECT_EQ(first, firstBefore);
+    EXPECT_EQ(second, secondBefore);
+
+    first = second = QImage();
+    // Pixels given back to the heap would go to this image.
+    const QImage sameSize(9, 4, QImage::Format_RGB32);
+    const QImage third = bitmap.Image();
+    const QImage thirdBefore = third.copy();
+    bitmap.Canvas().Draw(-3, 0, bitmap);  // the second picture's pixels are free again
+    EXPECT_EQ(bitmap.Image().constBits(), secondPixels);
+    EXPECT_EQ(third, thirdBefore);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(bitmap.Canvas().Pixel(x, y), QRgbToColor(thirdBefore.pixel(x + 3, y))) << x << "," << y;
+}
+
 TEST(Bitmap, DrawCopiesAnotherRasterAtAnOffset)
 {
     TBitmap source;
