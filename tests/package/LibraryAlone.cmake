@@ -1,7 +1,9 @@
-# Configures and builds the library alone, every optional part off, in a
-# fresh build directory: the configure must look for none of the optional
-# parts' dependencies (Doxygen, Qt Quick, Qt Network, libjpeg, giflib,
-# libmosquitto, Qt UI Plugin), and the library must build.
+# Configures the library alone, every optional part off, in a fresh build
+# directory: the configure must look for none of the optional parts'
+# dependencies (Doxygen, Qt Quick, Qt Network, libjpeg, giflib, libmosquitto,
+# Qt UI Plugin). It is built static, the option the default build leaves
+# aside, with the library's test suites, which must pass: an archive with a
+# missing dependency fails only when a program links it.
 # cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCXX_COMPILER=… [-DLAUNCHER=…] -P LibraryAlone.cmake
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -16,7 +18,7 @@ if(LAUNCHER)
     set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${launcher}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${launcher} -DBUILD_SHARED_LIBS=OFF
     -DDOTTICKER_BUILD_DEMO=OFF -DDOTTICKER_BUILD_TOOLS=OFF -DDOTTICKER_BUILD_NETWORK=OFF
     -DDOTTICKER_BUILD_QUICK=OFF -DDOTTICKER_BUILD_DESIGNER=OFF -DDOTTICKER_BUILD_DOCS=OFF
     -DDOTTICKER_BUILD_EXAMPLES=OFF -DDOTTICKER_BUILD_TESTS=OFF -DDOTTICKER_BUILD_BENCH=OFF)
@@ -29,6 +31,7 @@ foreach(looked_for DOXYGEN_EXECUTABLE Qt6Quick_DIR Qt6Network_DIR JPEG_LIBRARY G
     endif()
 endforeach()
 
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -DDOTTICKER_BUILD_TESTS=ON)
 run(${CMAKE_COMMAND} --build ${WORK_DIR} -j2)
 foreach(library dotplatform dotwidgets dotshow dotticker)
     if(NOT EXISTS ${WORK_DIR}/${library}/lib${library}.a AND NOT EXISTS ${WORK_DIR}/lib${library}.a)
@@ -43,3 +46,7 @@ list(FILTER extra EXCLUDE REGEX "CMakeFiles")
 if(extra)
     message(FATAL_ERROR "built beyond the library: ${extra}")
 endif()
+
+# The library's suites; not the package checks, which need the parts left out, nor this test.
+run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR} -j2 --output-on-failure
+    -E "^(installed_package_consumer|library_alone_build|debian_package)$")
