@@ -1,4 +1,4 @@
-# `cpack -G DEB` in a build configured with -DBUILD_SHARED_LIBS=ON
+# `cpack -G DEB` in a shared build (the default) configured with
 # -DCMAKE_INSTALL_PREFIX=/usr makes two Debian packages: dotticker (the shared
 # libraries, the renderer and the live sign) and dotticker-dev (everything a program that uses
 # the board is built with, and the Designer plugin). Each package's description
