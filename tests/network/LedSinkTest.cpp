@@ -286,8 +286,9 @@ TEST(E131Sink, SynchronizationPacketAfterEachFrame)
                 EXPECT_EQ(decoded.Universe, universe);
                 led.Take(decoded.Universe, decoded.SynchronizationAddress, decoded.Slots);
             }
-            if (frame > 0 || universe == 8)
+            if (frame > 0 || universe == 8) {
                 ASSERT_TRUE(led.Shown() == pictures[0] || led.Shown() == pictures[1]) << "frame " << frame;
+            }
         }
         ASSERT_EQ(led.Shown(), pictures[frame % 2]);
     }
@@ -325,8 +326,9 @@ TEST(ArtNetSink, ArtSyncAfterEachFrame)
                 EXPECT_EQ(data, QByteArray("Art-Net\0\x00\x52\x00\x0e\x00\x00", 14));
                 node.Synchronize(1);
             }
-            if (frame > 0 || packet == 2)
+            if (frame > 0 || packet == 2) {
                 ASSERT_TRUE(node.Shown() == pictures[0] || node.Shown() == pictures[1]) << "frame " << frame;
+            }
         }
     }
 }
