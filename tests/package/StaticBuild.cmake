@@ -1,10 +1,11 @@
-# Configures the library alone, every optional part off, in a fresh build
-# directory: the configure must look for none of the optional parts'
-# dependencies (Doxygen, Qt Quick, Qt Network, libjpeg, giflib, libmosquitto,
-# Qt UI Plugin). It is built static, the option the default build leaves
-# aside, with the library's test suites, which must pass: an archive with a
-# missing dependency fails only when a program links it.
-# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCXX_COMPILER=… [-DLAUNCHER=…] -P LibraryAlone.cmake
+# The static build, the option the default build leaves aside, in a fresh
+# build directory. First the library alone, every optional part off: the
+# configure must look for none of the optional parts' dependencies (Doxygen,
+# Qt Quick, Qt Network, libjpeg, giflib, libmosquitto, Qt UI Plugin), and the
+# library's test suites must pass: an archive with a missing dependency fails
+# only when a program links it. Then the Qt Quick module joins it, its plugin
+# linked into the programs that use it, whose tests must pass too.
+# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCXX_COMPILER=… [-DLAUNCHER=…] -P StaticBuild.cmake
 function(run)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
@@ -49,4 +50,12 @@ endif()
 
 # The library's suites; not the package checks, which need the parts left out, nor this test.
 run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR} -j2 --output-on-failure
-    -E "^(installed_package_consumer|library_alone_build|debian_package)$")
+    -E "^(installed_package_consumer|static_build|debian_package)$")
+
+# The Qt Quick module: the example and the Qt Quick suites link its plugin in.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -DDOTTICKER_BUILD_QUICK=ON -DDOTTICKER_BUILD_EXAMPLES=ON)
+run(${CMAKE_COMMAND} --build ${WORK_DIR} -j2)
+if(NOT EXISTS ${WORK_DIR}/quick/libdottickerquick.a)
+    message(FATAL_ERROR "libdottickerquick.a was not built")
+endif()
+run(${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR} -j2 --output-on-failure -R "[Qq]uick")
