@@ -1,8 +1,9 @@
 # Builds the consumer project twice against a DotTicker installed under PREFIX,
 # as other projects would: with CMake (find_package) and with pkg-config, and
 # runs both programs. Also checks that PREFIX/include holds nothing but
-# DotTicker/. Included by the scripts that install or unpack a build.
-# Needs CONSUMER_DIR, CXX_COMPILER and BUILD_TYPE.
+# DotTicker/. And a Qt Quick program that links nothing of DotTicker imports
+# the installed QML module. Included by the scripts that install or unpack a
+# build. Needs CONSUMER_DIR, CXX_COMPILER and BUILD_TYPE.
 
 # Runs a command; a failure ends the script.
 function(run)
@@ -41,4 +42,22 @@ function(build_consumers prefix work)
     # A shared build's libraries are found through LD_LIBRARY_PATH, as nothing is installed system-wide.
     run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${work}/cmake/consumer)
     run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${work}/consumer-pkgconfig)
+endfunction()
+
+# The QML-only program finds the module by its import path, QML_DIR, and the
+# libraries in LIBRARY_DIR: it makes a board from `import DotTicker`.
+function(run_qml_consumer qml_dir library_dir work)
+    run(${CMAKE_COMMAND} -S ${CONSUMER_DIR}/qml-consumer -B ${work}
+        -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
+    run(${CMAKE_COMMAND} --build ${work})
+    execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+            QML_IMPORT_PATH=${qml_dir} LD_LIBRARY_PATH=${library_dir} ${work}/qml-consumer
+        OUTPUT_VARIABLE shown ERROR_VARIABLE errors RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "the QML module did not load from ${qml_dir} (${result}):\n${errors}")
+    endif()
+    if(NOT shown STREQUAL "rows 5 running 1 height 15\n")
+        message(FATAL_ERROR "a board made from the QML module in ${qml_dir} showed:\n${shown}")
+    endif()
 endfunction()

@@ -147,15 +147,4 @@ endforeach()
 build_consumers(${root}/usr ${WORK_DIR}/consumer)
 
 # A Qt Quick program finds the QML module in the unpacked root by its import path.
-run(${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/qml-consumer -B ${WORK_DIR}/qml-consumer
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/qml-consumer)
-execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-        QML_IMPORT_PATH=${libraries}/qt6/qml LD_LIBRARY_PATH=${libraries}
-        ${WORK_DIR}/qml-consumer/qml-consumer
-    OUTPUT_VARIABLE shown RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "the QML module did not load from the package (${result})")
-endif()
-expect_match("${shown}" "^rows 5 running 1 height 15\n$" "a board made from the packaged QML module")
+run_qml_consumer(${libraries}/qt6/qml ${libraries} ${WORK_DIR}/qml-consumer)
