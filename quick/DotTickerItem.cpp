@@ -59,6 +59,7 @@ DotTickerItem::DotTickerItem(QQuickItem* parent)
     , TDotShow(this, 300)
     , m_frames(new FrameAnimation(
           [this](qint64 elapsed) {
+              m_dueTime += elapsed - m_frameTime;
               m_frameTime = elapsed;
               Advance();
           },
@@ -72,8 +73,6 @@ DotTickerItem::DotTickerItem(QQuickItem* parent)
     // The conveniences change with the values they stand for.
     connect(this, &DotTickerItem::linesChanged, this, &DotTickerItem::textChanged);
     connect(this, &DotTickerItem::intervalChanged, this, &DotTickerItem::speedChanged);
-    // A new interval counts from the position the show has reached.
-    connect(this, &DotTickerItem::intervalChanged, this, [this] { ScheduleTicks(running()); });
 }
 
 DotTickerItem::~DotTickerItem() = default;
@@ -221,14 +220,10 @@ void DotTickerItem::ScheduleTicks(bool Running)
         m_frames->stop();
         return;
     }
-    // From here on the show moves on from where it is.
-    m_anchorPosition = TDotShow::position();
-    if (m_frames->state() == QAbstractAnimation::Running) {
-        m_anchorTime = m_frameTime;
-    } else {
-        m_anchorTime = m_frameTime = 0;
-        m_frames->start();
-    }
+    if (m_frames->state() == QAbstractAnimation::Running)
+        return;  // already moving
+    m_frameTime = m_dueTime = 0;
+    m_frames->start();
 }
 
 void DotTickerItem::Advance()
@@ -236,15 +231,17 @@ void DotTickerItem::Advance()
     if (!running() || !isVisible() || !window() || !window()->isExposed())
         return;
     if (epoch().isValid()) {
+        m_dueTime = 0;
         tick();  // the show follows the clock itself
         return;
     }
-    const qint64 target = m_anchorPosition + (m_frameTime - m_anchorTime) / interval();
-    const qint64 behind = target - TDotShow::position();
-    if (behind > BoardPicture().Width() / 3) {
-        seek(target);  // further than the board is wide: draw it anew
+    // Columns move on from wherever the show is, also after a seek.
+    const qint64 columns = m_dueTime / interval();
+    m_dueTime -= columns * interval();
+    if (columns > BoardPicture().Width() / 3) {
+        seek(TDotShow::position() + columns);  // further than the board is wide: draw it anew
     } else {
-        for (qint64 step = 0; step < behind && running(); ++step)
+        for (qint64 step = 0; step < columns && running(); ++step)
             tick();
     }
 }

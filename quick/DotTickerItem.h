@@ -24,16 +24,17 @@ class QAbstractAnimation;
 /// the property. A value out of range is ignored with a QML warning.
 ///
 /// Unlike the widget, the item moves on Qt Quick's animation frames, as a
-/// NumberAnimation does: at each frame it brings the show to the position that
-/// the animation time since the start gives (the clock's time instead, with
-/// setEpoch()), and the board is rendered only when that position is new, so
-/// at most once a frame whatever the interval. Where the render loop steps the
+/// NumberAnimation does: at each frame it moves the show on by the columns
+/// that the animation time has made due (with setEpoch(), to where the clock
+/// says), and the board is rendered only when the position is new, so at most
+/// once a frame whatever the interval. Where the render loop steps the
 /// animation time by whole screen refreshes (the threaded one, on a display
 /// that syncs to its refresh), the board moves as evenly as whole dot columns
 /// allow: the same advance every frame when a refresh lasts a whole number of
-/// intervals. A hidden item, or one whose window is not
-/// exposed, neither ticks nor renders, and catches up when it shows again. A
-/// change of width keeps the show: the visible columns are drawn again.
+/// intervals. A seek or a tick() while it runs is where its frames move on
+/// from. A hidden item, or one whose window is not exposed, neither ticks nor
+/// renders, and catches up when it shows again. A change of width keeps the
+/// show: the visible columns are drawn again.
 class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
 {
     Q_OBJECT
@@ -180,9 +181,8 @@ private:
     bool m_pictureChanged = true;
     // Runs while the show runs; each of its frames calls Advance().
     QAbstractAnimation* m_frames;
-    // Milliseconds of animation time since the show started; the show was at
-    // m_anchorPosition at m_anchorTime.
+    // Milliseconds of animation time: since the show started, as of the last
+    // frame; and of it, what the show has not moved by yet.
     qint64 m_frameTime = 0;
-    qint64 m_anchorTime = 0;
-    qint64 m_anchorPosition = 0;
+    qint64 m_dueTime = 0;
 };

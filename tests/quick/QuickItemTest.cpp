@@ -286,6 +286,37 @@ TEST(QuickItem, FramesOfOneLengthMoveItEvenly)
     EXPECT_EQ(advances(quarterOfAnInt, 6), std::vector<qint64>(6, quarterOfAnInt / 4));
 }
 
+// A running item moves on from where a seek or a tick by hand put it, forward
+// or back, as it does from where its frames left it.
+TEST(QuickItem, MovesOnFromWhereASeekPutIt)
+{
+    TManualFrames frames;
+    QQuickWindow window;
+    window.resize(300, 33);
+    DotTickerItem item(window.contentItem());
+    item.setInterval(8);
+    item.setLooping(true);
+    item.setLines({QStringLiteral("電光掲示板 TEST")});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    item.start();
+    frames.Frame(0);
+    frames.Frame(16);
+    ASSERT_EQ(item.TDotShow::position(), 2);
+
+    struct Case { const char* move; std::function<void()> apply; qint64 then; };
+    const std::vector<Case> cases = {
+        {"seek forward", [&] { item.seek(5000); }, 5002},
+        {"seek back", [&] { item.seek(40); }, 42},
+        {"tick", [&] { item.tick(); }, 45},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        frames.Frame(16);
+        EXPECT_EQ(item.TDotShow::position(), c.then) << c.move;
+    }
+}
+
 // With an epoch the clock says where the show is, whatever the frames' time:
 // two items on one clock show one picture.
 TEST(QuickItem, WithAnEpochFollowsTheClock)
