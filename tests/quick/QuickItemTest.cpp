@@ -213,35 +213,51 @@ TEST(QuickItem, KeepsItsShowAcrossAWidthChange)
     EXPECT_EQ(item.currentLine(), 1);
 }
 
-// The item moves on Qt's animation frames to where the animation time since
-// the start says; hidden, it neither ticks nor renders, and it catches up when
-// it shows again.
-TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
+// An item shown in a window, its show moved by Qt's animation frames one
+// Frame() at a time.
+class QuickItemOnFrames : public testing::Test
 {
+protected:
+    QuickItemOnFrames()
+    {
+        window.resize(300, 33);
+        item.setLines({QStringLiteral("電光掲示板 TEST")});
+    }
+    // Starts the show; the frames move it from the next Frame() on.
+    void Start(int interval)
+    {
+        item.setInterval(interval);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        item.start();
+        frames.Frame(0);
+    }
+    qint64 Position() const { return item.TDotShow::position(); }
+
     TManualFrames frames;
     QQuickWindow window;
-    window.resize(300, 33);
-    DotTickerItem item(window.contentItem());
-    item.setInterval(9);
-    item.setLines({QStringLiteral("電光掲示板 TEST")});
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    item.start();
-    frames.Frame(0);
+    DotTickerItem item{window.contentItem()};
+};
 
+// Each frame moves the show by the columns its animation time makes due;
+// hidden, the item neither ticks nor renders, and it catches up when it shows
+// again.
+TEST_F(QuickItemOnFrames, MovesOnFramesAndRestsWhileHidden)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(9));
     frames.Frame(16);  // one frame at 60 Hz: one column and a part
-    EXPECT_EQ(item.TDotShow::position(), 1);
+    EXPECT_EQ(Position(), 1);
     frames.Frame(17);
-    EXPECT_EQ(item.TDotShow::position(), 3);
+    EXPECT_EQ(Position(), 3);
     const QImage shown = item.BoardPicture().Image();
 
     item.setVisible(false);
     frames.Frame(900);
-    EXPECT_EQ(item.TDotShow::position(), 3);
+    EXPECT_EQ(Position(), 3);
     EXPECT_EQ(item.BoardPicture().Image(), shown);
 
     item.setVisible(true);
-    EXPECT_EQ(item.TDotShow::position(), 103);  // (16 + 17 + 900) / 9
+    EXPECT_EQ(Position(), 103);  // (16 + 17 + 900) / 9
     DotTickerItem reference(window.contentItem());
     reference.setLines(item.lines());
     reference.start();
@@ -250,32 +266,22 @@ TEST(QuickItem, MovesOnFramesAndRestsWhileHidden)
 
     item.stop();
     frames.Frame(90);
-    EXPECT_EQ(item.TDotShow::position(), 103);
+    EXPECT_EQ(Position(), 103);
 }
 
 // Frames of one length move the board by one advance each, from a change of
 // interval on as before it, and on past the 24 days after which an
 // animation's own time (an int of milliseconds) starts again.
-TEST(QuickItem, FramesOfOneLengthMoveItEvenly)
+TEST_F(QuickItemOnFrames, FramesOfOneLengthMoveItEvenly)
 {
-    TManualFrames frames;
-    QQuickWindow window;
-    window.resize(300, 33);
-    DotTickerItem item(window.contentItem());
-    item.setInterval(8);
     item.setLooping(true);
-    item.setLines({QStringLiteral("電光掲示板 TEST")});
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    item.start();
-    frames.Frame(0);
-
+    ASSERT_NO_FATAL_FAILURE(Start(8));
     const auto advances = [&](qint64 frameLength, int count) {
         std::vector<qint64> moved;
         for (int frame = 0; frame < count; ++frame) {
-            const qint64 before = item.TDotShow::position();
+            const qint64 before = Position();
             frames.Frame(frameLength);
-            moved.push_back(item.TDotShow::position() - before);
+            moved.push_back(Position() - before);
         }
         return moved;
     };
@@ -288,21 +294,12 @@ TEST(QuickItem, FramesOfOneLengthMoveItEvenly)
 
 // A running item moves on from where a seek or a tick by hand put it, forward
 // or back, as it does from where its frames left it.
-TEST(QuickItem, MovesOnFromWhereASeekPutIt)
+TEST_F(QuickItemOnFrames, MovesOnFromWhereASeekPutIt)
 {
-    TManualFrames frames;
-    QQuickWindow window;
-    window.resize(300, 33);
-    DotTickerItem item(window.contentItem());
-    item.setInterval(8);
     item.setLooping(true);
-    item.setLines({QStringLiteral("電光掲示板 TEST")});
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    item.start();
-    frames.Frame(0);
+    ASSERT_NO_FATAL_FAILURE(Start(8));
     frames.Frame(16);
-    ASSERT_EQ(item.TDotShow::position(), 2);
+    ASSERT_EQ(Position(), 2);
 
     struct Case { const char* move; std::function<void()> apply; qint64 then; };
     const std::vector<Case> cases = {
@@ -313,7 +310,7 @@ TEST(QuickItem, MovesOnFromWhereASeekPutIt)
     for (const Case& c : cases) {
         c.apply();
         frames.Frame(16);
-        EXPECT_EQ(item.TDotShow::position(), c.then) << c.move;
+        EXPECT_EQ(Position(), c.then) << c.move;
     }
 }
 
