@@ -23,6 +23,7 @@ import sys
 import tempfile
 import time
 
+from checks import fail, failures
 import netns
 
 SHOW = ['--line', 'TE', '--rows', '11', '--width', '60', '--interval', '60', '--loops', '1',
@@ -43,13 +44,6 @@ MAPPINGS = [
 PLUGINS = ['artnet', 'dummy', 'e131', 'espnet', 'ftdidmx', 'gpio', 'karate', 'kinet', 'milinst', 'opendmx',
            'openpixelcontrol', 'osc', 'pathport', 'renard', 'sandnet', 'shownet', 'spi', 'stageprofi',
            'uartdmx', 'usbdmx', 'usbserial']
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print('FAIL: ' + message)
 
 
 def start_olad(directory):

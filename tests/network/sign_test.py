@@ -27,6 +27,7 @@ import sys
 import tempfile
 import time
 
+from checks import fail, failures
 import netns
 
 SHOW = ['--line', 'TE', '--rows', '11', '--width', '300', '--interval', '40', '--loops', '1',
@@ -34,13 +35,6 @@ SHOW = ['--line', 'TE', '--rows', '11', '--width', '300', '--interval', '40', '-
 MAPPING = {'order': 'columns', 'serpentine': True, 'origin': 'top-right', 'color-order': 'grb'}
 DDP_PORT = 4048
 ARTNET_PORT = 6454
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print('FAIL: ' + message)
 
 
 class DdpReceiver:

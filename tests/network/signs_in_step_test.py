@@ -39,6 +39,7 @@ import sys
 import threading
 import time
 
+from checks import fail, failures
 import netns
 
 INTERVAL = 100                 # milliseconds a column
@@ -58,13 +59,6 @@ NETEM_DELAY = 20               # milliseconds, with --netem
 NETEM_JITTER = 8
 
 SO_TIMESTAMPNS = 35            # Linux: the kernel's receive time of each datagram, as a timespec
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print('FAIL: ' + message)
 
 
 class Receiver:

@@ -21,6 +21,7 @@ import subprocess
 import sys
 import time
 
+from checks import fail, failures
 import netns
 
 PORT = 5568
@@ -36,13 +37,6 @@ VECTOR_E131_DATA_PACKET = 0x00000002
 VECTOR_E131_EXTENDED_SYNCHRONIZATION = 0x00000001
 VECTOR_DMP_SET_PROPERTY = 0x02
 STREAM_TERMINATED = 0x40
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print('FAIL: ' + message)
 
 
 class E131Packets:

@@ -25,18 +25,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'network'))
 import netns  # noqa: E402
 import pagetest  # noqa: E402
+from checks import check, failures  # noqa: E402
 
 ADDRESS = netns.RECEIVER_ADDRESS
 PASSWORD = 'correct horse battery staple'
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print('FAIL: ' + message)
-    return condition
 
 
 def connection(url, context=None):

@@ -20,8 +20,10 @@ import sys
 import threading
 import time
 
-import pagetest
-from pagetest import wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'network'))
+from checks import check, failures  # noqa: E402
+import pagetest  # noqa: E402
+from pagetest import wait_for  # noqa: E402
 
 WIDTH, ROWS = 96, 11
 COLUMNS = WIDTH // 3
@@ -29,15 +31,6 @@ EPOCH = '2026-01-01T00:00:00Z'
 EPOCH_MS = 1767225600000
 INTERVAL = 100
 SHOW = ['--width', str(WIDTH), '--rows', str(ROWS), '--interval', str(INTERVAL), '--epoch', EPOCH]
-
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print('FAIL: ' + message)
-    return condition
 
 
 def page_picture(driver, sign_id):
