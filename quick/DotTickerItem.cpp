@@ -15,11 +15,11 @@ namespace {
 constexpr int MaxDotSize = 64;
 
 // An animation without an end that calls back at every animation frame with
-// the time since its start.
+// the milliseconds since the frame before.
 class FrameAnimation : public QAbstractAnimation
 {
 public:
-    FrameAnimation(std::function<void(qint64)> frame, QObject* parent)
+    FrameAnimation(std::function<void(int)> frame, QObject* parent)
         : QAbstractAnimation(parent), m_frame(std::move(frame))
     {
     }
@@ -28,27 +28,25 @@ public:
 protected:
     void updateCurrentTime(int milliseconds) override
     {
-        m_elapsed += milliseconds - m_last;
+        const int passed = milliseconds - m_last;
         m_last = milliseconds;
         // An animation's time is an int of milliseconds, 24 days: it starts
-        // again from 0 long before, and the time reported runs on.
+        // again from 0 long before.
         if (milliseconds >= RestartAfter) {
             m_last = 0;
-            setCurrentTime(0);  // which reports this frame
-            return;
+            setCurrentTime(0);  // a frame in which no time passes
         }
-        m_frame(m_elapsed);
+        m_frame(passed);
     }
     void updateState(State newState, State) override
     {
         if (newState == Stopped)
-            m_elapsed = m_last = 0;
+            m_last = 0;
     }
 
 private:
     static constexpr int RestartAfter = 1 << 30;
-    std::function<void(qint64)> m_frame;
-    qint64 m_elapsed = 0;
+    std::function<void(int)> m_frame;
     int m_last = 0;
 };
 
@@ -58,9 +56,8 @@ DotTickerItem::DotTickerItem(QQuickItem* parent)
     : QQuickItem(parent)
     , TDotShow(this, 300)
     , m_frames(new FrameAnimation(
-          [this](qint64 elapsed) {
-              m_dueTime += elapsed - m_frameTime;
-              m_frameTime = elapsed;
+          [this](int passed) {
+              m_dueTime += passed;
               Advance();
           },
           this))
@@ -222,7 +219,7 @@ void DotTickerItem::ScheduleTicks(bool Running)
     }
     if (m_frames->state() == QAbstractAnimation::Running)
         return;  // already moving
-    m_frameTime = m_dueTime = 0;
+    m_dueTime = 0;
     m_frames->start();
 }
 

@@ -181,8 +181,6 @@ private:
     bool m_pictureChanged = true;
     // Runs while the show runs; each of its frames calls Advance().
     QAbstractAnimation* m_frames;
-    // Milliseconds of animation time: since the show started, as of the last
-    // frame; and of it, what the show has not moved by yet.
-    qint64 m_frameTime = 0;
+    // Milliseconds of animation time the show has not moved by yet.
     qint64 m_dueTime = 0;
 };
