@@ -14,29 +14,6 @@ namespace {
 const QStringList Users = {QStringLiteral("operator"), QStringLiteral("p1-north"), QStringLiteral("p1-south"),
                            QStringLiteral("p2-north")};
 
-// The ACL the README shows: a sign reads its own and its groups' topics and
-// writes only its own state; the operator reads and writes everything.
-const char* const Acl = R"(# Every sign: its own set and alert topics, and its own state.
-pattern read dotticker/sign/%u/set
-pattern read dotticker/sign/%u/alert
-pattern write dotticker/sign/%u/state
-
-user operator
-topic readwrite dotticker/#
-
-user p1-north
-topic read dotticker/group/platform-1/set
-topic read dotticker/group/platform-1/alert
-
-user p1-south
-topic read dotticker/group/platform-1/set
-topic read dotticker/group/platform-1/alert
-
-user p2-north
-topic read dotticker/group/platform-2/set
-topic read dotticker/group/platform-2/alert
-)";
-
 // Three ports free now, all different: each held until all are found.
 std::array<quint16, 3> FreePorts()
 {
@@ -128,8 +105,8 @@ QString TTestBroker::MakeFiles()
                                       directory);
             !error.isEmpty())
             return error;
-    if (!Write(directory + QStringLiteral("/acl"), Acl))
-        return QStringLiteral("cannot write the ACL");
+    if (!QFile::copy(QStringLiteral(DOTTICKER_TEST_ACL), directory + QStringLiteral("/acl")))
+        return QStringLiteral("cannot copy the ACL " DOTTICKER_TEST_ACL);
 
     return WriteConfiguration();
 }

@@ -29,27 +29,8 @@ def remove_directories():
     for path in directories:
         shutil.rmtree(path, ignore_errors=True)
 
-# The README's ACL: a sign reads its own and its groups' topics and writes
-# only its own state; the operator reads and writes everything.
-ACL = """pattern read dotticker/sign/%u/set
-pattern read dotticker/sign/%u/alert
-pattern write dotticker/sign/%u/state
-
-user operator
-topic readwrite dotticker/#
-
-user p1-north
-topic read dotticker/group/platform-1/set
-topic read dotticker/group/platform-1/alert
-
-user p1-south
-topic read dotticker/group/platform-1/set
-topic read dotticker/group/platform-1/alert
-
-user p2-north
-topic read dotticker/group/platform-2/set
-topic read dotticker/group/platform-2/alert
-"""
+# The README's ACL, with a sign of a second platform; the broker tests use it too.
+ACL = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mqtt', 'signs.acl')
 USERS = ['operator', 'p1-north', 'p1-south', 'p2-north']
 
 
@@ -86,8 +67,7 @@ class Broker:
         for user in USERS:
             subprocess.run(['mosquitto_passwd', '-b', passwords, user, user + '-pw'], check=True)
         os.chmod(passwords, 0o600)
-        with open(os.path.join(directory, 'acl'), 'w') as acl:
-            acl.write(ACL)
+        shutil.copy(ACL, os.path.join(directory, 'acl'))
         with open(os.path.join(directory, 'mosquitto.conf'), 'w') as config:
             # As root the broker would change to its own user, who cannot read the test's directory.
             user = 'user root\n' if os.getuid() == 0 else ''
