@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix, in two components:
 # - Runtime: the shared libraries of the board, its platform layer and the
-#   LED network output (in a shared build), the renderer and the live sign;
+#   LED network output (in a shared build), the renderer, the live sign and
+#   the fleet's command;
 # - Development: the headers in include/DotTicker/, the static libraries or the
 #   shared libraries' links, a CMake package, pkg-config files and the Qt
 #   Designer plugin, in Qt's plugin directory under the prefix.
@@ -26,7 +27,7 @@ foreach(library dotnetwork dottickerquick)
 endforeach()
 set(DOTTICKER_INSTALLED_PROGRAMS "")
 if(TARGET dotticker-render)
-    set(DOTTICKER_INSTALLED_PROGRAMS dotticker-render dotticker-sign)
+    set(DOTTICKER_INSTALLED_PROGRAMS dotticker-render dotticker-sign dotticker-fleet)
 endif()
 
 # qt_standard_project_setup gives every target the run path $ORIGIN:$ORIGIN/../lib.

@@ -61,3 +61,20 @@ function(run_qml_consumer qml_dir library_dir work)
         message(FATAL_ERROR "a board made from the QML module in ${qml_dir} showed:\n${shown}")
     endif()
 endfunction()
+
+# Each program under BIN_DIR answers --help, finding its libraries in
+# LIBRARY_DIR: installed programs that start, not only files that exist.
+function(run_installed_programs bin_dir library_dir)
+    foreach(program dotticker-render dotticker-sign dotticker-fleet)
+        if(NOT EXISTS ${bin_dir}/${program})
+            message(FATAL_ERROR "${program} is not installed in ${bin_dir}")
+        endif()
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=${library_dir}
+                ${bin_dir}/${program} --help
+            OUTPUT_VARIABLE help ERROR_VARIABLE errors RESULT_VARIABLE result)
+        if(NOT result EQUAL 0 OR NOT help MATCHES "Usage: ")
+            message(FATAL_ERROR "${bin_dir}/${program} --help failed (${result}):\n${help}${errors}")
+        endif()
+    endforeach()
+endfunction()

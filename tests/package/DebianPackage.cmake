@@ -3,7 +3,7 @@
 # control fields and contents, the SONAMEs and exported symbols of the
 # libraries, that apt would install them on this system, and that the consumer
 # project builds and runs against them unpacked into a temporary root.
-# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -P DebianPackage.cmake
+# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… [-DLAUNCHER=…] -P DebianPackage.cmake
 function(output variable)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
@@ -30,15 +30,20 @@ file(GLOB old_packages ${build}/*.deb)
 file(REMOVE_RECURSE ${root} ${WORK_DIR}/consumer ${old_packages})
 
 # Only what the packages hold is built.
+set(launcher "")
+if(LAUNCHER)
+    set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
+endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build}
-    -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${launcher}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
     -DCMAKE_INSTALL_PREFIX=/usr
     -DBUILD_SHARED_LIBS=ON
     -DDOTTICKER_BUILD_TESTS=OFF
     -DDOTTICKER_BUILD_BENCH=OFF)
 run(${CMAKE_COMMAND} --build ${build}
-    --target dotplatform dotwidgets dotshow dotticker dotnetwork dotticker-render dotticker-sign dottickerplugin
+    --target dotplatform dotwidgets dotshow dotticker dotnetwork dotticker-render dotticker-sign dotticker-fleet
+        dottickerplugin
         dottickerquick dottickerquickplugin)
 execute_process(COMMAND cpack -G DEB WORKING_DIRECTORY ${build} COMMAND_ERROR_IS_FATAL ANY)
 
@@ -57,6 +62,8 @@ expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6widgets6" "dotticker nee
 expect_match("${runtime_info}" "\n Depends: [^\n]*libgif7" "the renderer needs libgif")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6network6" "the LED output needs Qt Network")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6quick6" "the QML module needs Qt Quick")
+expect_match("${runtime_info}" "\n Depends: [^\n]*libmosquitto1" "the sign and the fleet need libmosquitto")
+expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6httpserver6" "the fleet's page needs Qt HTTP Server")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libc6 \\(>= " "dotticker needs a versioned libc6")
 expect_no_match("${runtime_info}" "libdot" "dotticker's own libraries as dependencies")
 output(dev_info dpkg-deb -I ${dev_deb})
@@ -81,7 +88,8 @@ foreach(file
         "${libdir}/qt6/qml/DotTicker/dottickerquick\\.qmltypes\n"
         "${libdir}/qt6/qml/DotTicker/libdottickerquickplugin\\.so\n"
         " \\./usr/bin/dotticker-render\n"
-        " \\./usr/bin/dotticker-sign\n")
+        " \\./usr/bin/dotticker-sign\n"
+        " \\./usr/bin/dotticker-fleet\n")
     expect_match("${runtime_files}" "${file}" "dotticker's files")
 endforeach()
 expect_no_match("${runtime_files}" "/include/|\\.so -> |cmake|pkgconfig|plugins" "dotticker's files")
@@ -138,6 +146,7 @@ endforeach()
 foreach(program
         ${root}/usr/bin/dotticker-render
         ${root}/usr/bin/dotticker-sign
+        ${root}/usr/bin/dotticker-fleet
         ${libraries}/qt6/plugins/designer/libdottickerplugin.so
         ${libraries}/qt6/qml/DotTicker/libdottickerquickplugin.so)
     output(dynamic readelf -d ${program})
@@ -145,6 +154,7 @@ foreach(program
 endforeach()
 
 build_consumers(${root}/usr ${WORK_DIR}/consumer)
+run_installed_programs(${root}/usr/bin ${libraries})
 
 # A Qt Quick program finds the QML module in the unpacked root by its import path.
 run_qml_consumer(${libraries}/qt6/qml ${libraries} ${WORK_DIR}/qml-consumer)
