@@ -5,6 +5,7 @@
 #include <DotTicker/OffscreenShow.h>
 
 #include <QJsonObject>
+#include <vector>
 
 // One sign's board on the wall: the same engine as the sign, set up from the
 // state the sign publishes, so its picture is the sign's.
@@ -18,6 +19,8 @@
 // state holds only the alert's text: it is drawn in the show's colours from
 // when the alert's state arrived.
 //
+// A state costs the wall at most a measure of its lines and a few seeks,
+// however far ahead its line is; what one state may hold is bounded below.
 // Ticks come from Advance(), called by the wall at its frame rate, never
 // from a timer of the board's own.
 class TWallBoard : public TOffscreenShow
@@ -25,11 +28,18 @@ class TWallBoard : public TOffscreenShow
     Q_OBJECT
 
 public:
+    // The most lines a state may give, and the most characters in all its
+    // lines together or in its alert: far beyond a real sign's, and few
+    // enough that measuring them takes the wall milliseconds.
+    static constexpr int LineCountLimit = 1000;
+    static constexpr int CharacterLimit = 10000;
+
     // Width: the board's width in pixels.
     explicit TWallBoard(int Width, QObject* Parent = nullptr);
 
     // Applies a state as a sign publishes it. Throws TFleetError, and
-    // changes nothing, for one the signs' own reader refuses.
+    // changes nothing, for one the signs' own reader refuses or one beyond
+    // the limits above.
     void ApplyState(const QJsonObject& State);
     // Brings the picture to the clock's time.
     void Advance();
@@ -39,9 +49,13 @@ protected:
 
 private:
     void SetUp(int Line);
+    void MeasureLines();
     void RunFromLine(int Line);
 
     TSignState FShown;      // what the sign shows, as its last state said
     QString FAlert;         // the alert's text on show; empty for none
     bool FSetUp = false;
+    // Where each line starts in one pass through the lines, in dot columns,
+    // and the pass's length last; measured at SetUp for a sign without a clock.
+    std::vector<qint64> FLineStarts;
 };

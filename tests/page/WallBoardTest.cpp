@@ -4,6 +4,7 @@
 #include "WallBoard.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <memory>
@@ -29,13 +30,16 @@ QJsonObject SignState(const QJsonObject& More)
     return state;
 }
 
+const QStringList Lines = {QStringLiteral("Tokyo 10:04"), QStringLiteral("Osaka"), QStringLiteral("Kyoto 10:20")};
+
 // The sign's own board, set up as the sign sets it up, sought to a position.
-std::unique_ptr<TOffscreenShow> SignBoard(qint64 Position)
+std::unique_ptr<TOffscreenShow> SignBoard(qint64 Position, const QStringList& Lines = ::Lines, int Rows = 11)
 {
     auto board = std::make_unique<TOffscreenShow>(Width);
     TShowSettings settings;
-    settings.Lines = {QStringLiteral("Tokyo 10:04"), QStringLiteral("Osaka"), QStringLiteral("Kyoto 10:20")};
+    settings.Lines = Lines;
     settings.Width = Width;
+    settings.Rows = Rows;
     settings.Interval = 50;
     settings.LightColor = 0x0080FF;   // $00BBGGRR
     settings.DarkColor = 0x402010;
@@ -115,12 +119,62 @@ TEST(WallBoardTest, AStateTheSignsReaderRefusesChangesNothing)
     const QJsonObject refused[] = {{{QStringLiteral("rows"), 500}},
                                    {{QStringLiteral("litColor"), QStringLiteral("red")}},
                                    {{QStringLiteral("lines"), QStringLiteral("not an array")}},
-                                   {{QStringLiteral("interval"), 0}}};
+                                   {{QStringLiteral("interval"), 0}},
+                                   // Beyond what the wall draws, though the signs' reader takes it.
+                                   {{QStringLiteral("lines"), QJsonArray::fromStringList(QStringList(TWallBoard::LineCountLimit + 1, QStringLiteral("x")))}},
+                                   {{QStringLiteral("lines"), QJsonArray{QString(TWallBoard::CharacterLimit / 2, QLatin1Char('x')),
+                                                                         QString(TWallBoard::CharacterLimit / 2 + 1, QLatin1Char('x'))}}},
+                                   {{QStringLiteral("alert"), QString(TWallBoard::CharacterLimit + 1, QLatin1Char('x'))}}};
     for (const QJsonObject& fields : refused) {
-        EXPECT_THROW(board.ApplyState(SignState(fields)), TFleetError) << fields.keys().constFirst().toStdString();
+        EXPECT_THROW(board.ApplyState(SignState(fields)), TFleetError) << QJsonDocument(fields).toJson().left(80).toStdString();
         EXPECT_EQ(board.BoardPicture().Image(), before);
         EXPECT_EQ(board.rows(), 11);
     }
+}
+
+// A state whose line is far along long lines costs the wall a seek, not a
+// tick per column on the way (each tick presents a picture, so the pictures
+// presented count the work); a later state of the same show with another
+// line moves the board to the nearest place that line is loaded, as cheaply.
+TEST(WallBoardTest, ALineFarAheadCostsASeekNotATickPerColumn)
+{
+    const QStringList lines = {QStringLiteral("Tokyo 10:04 ").repeated(400), QStringLiteral("Osaka 10:12 ").repeated(400),
+                               QStringLiteral("Kyoto")};
+    static constexpr int Rows = 100;
+    TManualClock clock;
+    TWallBoard board(Width);
+    board.setClock(clock.Function());
+    int presented = 0;
+    QObject::connect(&board, &TOffscreenShow::presented, [&presented] { ++presented; });
+    const auto state = [&lines](int Line) {
+        return SignState({{QStringLiteral("lines"), QJsonArray::fromStringList(lines)}, {QStringLiteral("rows"), Rows},
+                          {QStringLiteral("line"), Line}});
+    };
+    // Whether Position is the first of line Line: the sign's own board loads it there and not a column before.
+    const auto startsLine = [&lines](qint64 Position, int Line) {
+        return SignBoard(Position, lines, Rows)->currentLine() == Line && SignBoard(Position - 1, lines, Rows)->currentLine() != Line;
+    };
+
+    board.ApplyState(state(2));
+    EXPECT_LE(presented, 8);
+    EXPECT_TRUE(startsLine(board.position(), 2)) << board.position();
+    EXPECT_EQ(board.BoardPicture().Image(), SignBoard(board.position(), lines, Rows)->BoardPicture().Image());
+
+    // The sign goes on to line 0 of the next pass while the board is still on line 2 (short).
+    const qint64 lineTwo = board.position();
+    clock.Now += 3 * 50;
+    board.Advance();
+    presented = 0;
+    board.ApplyState(state(0));
+    EXPECT_LE(presented, 8);
+    EXPECT_GT(board.position(), lineTwo);
+    EXPECT_TRUE(startsLine(board.position(), 0)) << board.position();
+
+    // A sign behind the board: back to the start of its line, not on to the next pass's.
+    presented = 0;
+    board.ApplyState(state(2));
+    EXPECT_LE(presented, 8);
+    EXPECT_EQ(board.position(), lineTwo);
 }
 
 } // namespace
