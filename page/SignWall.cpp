@@ -1,9 +1,80 @@
 #include "SignWall.h"
 
 #include "FleetError.h"
+#include "JsonFields.h"
+#include "Topics.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <climits>
+#include <functional>
+
+namespace {
+
+// The fields of a sign's state that its set objects have too, read by the signs' own reader.
+const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
+                                  "looping", "running", "epoch", "chainOffset", "font"};
+
+// A string field; an empty one too (a sign without an alert or an error sends "").
+QString String(const QJsonObject& Object, const char* Name)
+{
+    const QJsonValue value = Object.value(QLatin1String(Name));
+    if (!value.isString())
+        throw TFleetError(QStringLiteral("%1: expected a string").arg(QLatin1String(Name)));
+    return value.toString();
+}
+
+// "groups": each a name that can be a topic's level, as the sign's --group must be.
+QJsonArray Groups(const QJsonObject& Object)
+{
+    const QJsonValue value = Object.value(QLatin1String("groups"));
+    if (!value.isArray())
+        throw TFleetError(QStringLiteral("groups: expected an array of group names"));
+    for (const QJsonValue& group : value.toArray()) {
+        if (!group.isString())
+            throw TFleetError(QStringLiteral("groups: expected an array of group names"));
+        TTopics::CheckName(group.toString(), QStringLiteral("group"));
+    }
+    return value.toArray();
+}
+
+// The fields of a state that have the type and range a sign publishes; Problems names the others.
+QJsonObject CheckedState(const QByteArray& Payload, QStringList& Problems)
+{
+    QJsonObject state;
+    try {
+        state = JsonFields::Object(Payload);
+    } catch (const TFleetError& error) {
+        // A state that is not an object says nothing of the sign: it reads offline.
+        Problems.append(QString::fromUtf8(error.what()));
+        return {};
+    }
+    QJsonObject checked;
+    const auto take = [&](const char* Name, const std::function<QJsonValue()>& Read) {
+        if (!state.contains(QLatin1String(Name)))
+            return;
+        try {
+            checked.insert(QLatin1String(Name), Read());
+        } catch (const TFleetError& error) {
+            Problems.append(QString::fromUtf8(error.what()));
+        }
+    };
+    take("online", [&] { return *JsonFields::Boolean(state, "online"); });
+    take("groups", [&] { return Groups(state); });
+    take("line", [&] { return double(*JsonFields::Integer(state, "line", -1, INT_MAX)); });
+    take("alert", [&] { return String(state, "alert"); });
+    take("error", [&] { return String(state, "error"); });
+    for (const char* name : ShowFields) {
+        take(name, [&] {
+            const QJsonObject field{{QLatin1String(name), state.value(QLatin1String(name))}};
+            return TSignState::FromJson(QJsonDocument(field).toJson(QJsonDocument::Compact)).ToJson().value(QLatin1String(name));
+        });
+    }
+    return checked;
+}
+
+} // namespace
 
 TSignWall::TSignWall(TBrokerConnection& Connection, const QString& Prefix, int Width, int FramesPerSecond, QObject* Parent)
     : QObject(Parent)
@@ -55,28 +126,47 @@ void TSignWall::StateReceived(const QString& Id, const QByteArray& Payload)
                                      {QStringLiteral("removed"), true}});
         return;
     }
-    // A state that is not an object says nothing of the sign: it reads offline.
-    QJsonObject state = QJsonDocument::fromJson(Payload).object();
+    QStringList problems;
+    QJsonObject state = CheckedState(Payload, problems);
     TSign& sign = FSigns[Id];
-    if (state.value(QStringLiteral("online")).toBool()) {
+    // A state without groups (the will) leaves the sign in the groups it was in.
+    if (!state.contains(QStringLiteral("groups")) && sign.State.contains(QStringLiteral("groups")))
+        state.insert(QStringLiteral("groups"), sign.State.value(QStringLiteral("groups")));
+    QStringList errors;
+    if (const QString error = state.value(QStringLiteral("error")).toString(); !error.isEmpty())
+        errors.append(error);
+    if (!problems.isEmpty()) {
+        // Nothing of a state the wall cannot read is drawn: the board keeps the last picture it could draw.
+        errors.append(QStringLiteral("the wall cannot read this state: %1").arg(problems.join(QStringLiteral("; "))));
+    } else if (state.value(QStringLiteral("online")).toBool()) {
         if (!sign.Board)
             sign.Board = std::make_unique<TWallBoard>(FWidth);
         try {
             sign.Board->ApplyState(state);
         } catch (const TFleetError& error) {
-            // The board keeps the last picture it could draw; the tile tells why.
-            state.insert(QStringLiteral("error"), QStringLiteral("the wall cannot draw this state: %1").arg(QString::fromUtf8(error.what())));
+            errors.append(QStringLiteral("the wall cannot draw this state: %1").arg(QString::fromUtf8(error.what())));
         }
     }
+    if (!errors.isEmpty())
+        state.insert(QStringLiteral("error"), errors.join(QStringLiteral("; ")));
     sign.State = state;
     emit signChanged(SignMessage(Id, state));
 }
 
 void TSignWall::SetReceived(const QString& Kind, const QString& Name, const QByteArray& Payload)
 {
-    const QJsonObject message{{QStringLiteral("type"), QStringLiteral("set")}, {QStringLiteral("kind"), Kind},
-                              {QStringLiteral("name"), Name},
-                              {QStringLiteral("object"), QJsonDocument::fromJson(Payload).object()}};
+    QJsonObject message{{QStringLiteral("type"), QStringLiteral("set")}, {QStringLiteral("kind"), Kind},
+                        {QStringLiteral("name"), Name}};
+    // The object as the signs read it; one they refuse is none, and the page says why.
+    QJsonObject object;
+    if (!Payload.isEmpty()) {
+        try {
+            object = TSignState::FromJson(Payload).ToJson();
+        } catch (const TFleetError& error) {
+            message.insert(QStringLiteral("error"), QStringLiteral("the signs refuse this object: %1").arg(QString::fromUtf8(error.what())));
+        }
+    }
+    message.insert(QStringLiteral("object"), object);
     const QString key = Kind + QLatin1Char('/') + Name;
     if (Payload.isEmpty())
         FSets.remove(key);

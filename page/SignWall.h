@@ -16,6 +16,12 @@
 // objects of the signs and groups. At each frame every sign online has its
 // board brought to the clock's time, and a picture that differs from the one
 // sent last is handed out as a PNG.
+//
+// A sign's state is not trusted: only the fields a sign publishes, each of
+// the type and range it should have, reach the page and the board; a state
+// with a field of the wrong type or range is not drawn, and its "error" says
+// why. A state without groups (a sign's will) leaves the sign in the groups
+// its last state named.
 class TSignWall : public QObject
 {
     Q_OBJECT
@@ -32,8 +38,10 @@ public:
 
 signals:
     // {"type": "sign", "id": …, and the fields of the sign's state}; "removed": true when its state was cleared.
+    // Only the fields a sign publishes, each of its type; "error" names those left out.
     void signChanged(const QJsonObject& Message);
-    // {"type": "set", "kind": "sign" or "group", "name": …, "object": {…}}; the object is empty when cleared.
+    // {"type": "set", "kind": "sign" or "group", "name": …, "object": {…}}: the object as the signs read it,
+    // empty when cleared; for one they refuse, empty and with an "error".
     void setChanged(const QJsonObject& Message);
     // {"type": "frame", "id": …, "position": …, "png": base64}.
     void frameReady(const QJsonObject& Message);
