@@ -51,13 +51,22 @@ function signTile(id) {
   edit.addEventListener('click', () => { chooseTarget('sign/' + id); document.getElementById('lines').focus(); });
   caption.append(name, status, line, alert, error, edit);
   tile.append(canvas, caption);
-  sign = { state: {}, tile, canvas, status, line, alert, error, group: null };
+  sign = { state: {}, groups: [], tile, canvas, status, line, alert, error, group: null };
   signs.set(id, sign);
   return sign;
 }
 
+// A sign's state is what some sign account published: every field is checked
+// before it is used, and one of the wrong type counts as not given.
+const isText = value => typeof value === 'string';
+const textList = value => (Array.isArray(value) && value.every(isText) ? value : null);
+const colorOf = value => (isText(value) && /^#[0-9A-Fa-f]{6}$/.test(value) ? value.toLowerCase() : null);
+const wholeNumber = (value, least, most) => (Number.isInteger(value) && value >= least && value <= most ? value : null);
+const booleanOf = value => (typeof value === 'boolean' ? value : null);
+const objectOf = value => (value && typeof value === 'object' && !Array.isArray(value) ? value : {});
+
 function showSign(message) {
-  const id = message.id;
+  const id = String(message.id);
   if (message.removed) {
     const sign = signs.get(id);
     if (sign) { sign.tile.remove(); signs.delete(id); }
@@ -67,8 +76,10 @@ function showSign(message) {
   const sign = signTile(id);
   sign.state = message;
   const online = message.online === true;
-  const groups = Array.isArray(message.groups) ? message.groups.map(String) : [];
-  const group = groups.length ? groups[0] : '';
+  // A state that names no groups (a sign's will) leaves the sign where it was.
+  const groups = textList(message.groups);
+  if (groups) sign.groups = groups;
+  const group = sign.groups.length ? sign.groups[0] : '';
   if (sign.group !== group) {
     groupSection(group).append(sign.tile);
     sign.group = group;
@@ -76,13 +87,14 @@ function showSign(message) {
   sign.tile.classList.toggle('offline', !online);
   sign.tile.dataset.online = online ? 'true' : 'false';
   sign.status.textContent = online ? (message.running === false ? 'online, stopped' : 'online') : 'offline';
-  const lines = Array.isArray(message.lines) ? message.lines : [];
-  const index = message.line;
+  const lines = textList(message.lines) || [];
+  const index = wholeNumber(message.line, 0, lines.length - 1);
+  const alert = isText(message.alert) ? message.alert : '';
   // Between lines, and during an alert, no line of the show is on the board.
-  const onShow = online && !message.alert && Number.isInteger(index) && index >= 0 && index < lines.length;
-  sign.line.textContent = onShow ? 'Line ' + (index + 1) + '/' + lines.length + ': ' + String(lines[index]) : '';
-  sign.alert.textContent = online && message.alert ? 'Alert: ' + String(message.alert) : '';
-  sign.error.textContent = message.error ? 'Error: ' + String(message.error) : '';
+  const onShow = online && !alert && index !== null;
+  sign.line.textContent = onShow ? 'Line ' + (index + 1) + '/' + lines.length + ': ' + lines[index] : '';
+  sign.alert.textContent = online && alert ? 'Alert: ' + alert : '';
+  sign.error.textContent = isText(message.error) && message.error ? 'Error: ' + message.error : '';
   updateTargets();
 }
 
@@ -106,16 +118,19 @@ function showFrame(message) {
 
 function showSet(message) {
   const key = message.kind + '/' + message.name;
-  if (message.object && Object.keys(message.object).length) sets.set(key, message.object);
+  const object = objectOf(message.object);
+  const error = isText(message.error) ? message.error : '';
+  if (Object.keys(object).length || error) sets.set(key, { object, error });
   else sets.delete(key);
   updateTargets();
+  if (target.value === key) fillForm(key, true);
 }
 
 function updateTargets() {
   const keys = new Set();
   for (const [id, sign] of signs) {
     keys.add('sign/' + id);
-    for (const group of Array.isArray(sign.state.groups) ? sign.state.groups : []) keys.add('group/' + String(group));
+    for (const group of sign.groups) keys.add('group/' + group);
   }
   for (const key of sets.keys()) keys.add(key);
   const wanted = [...keys].sort((a, b) => a.localeCompare(b));
@@ -130,25 +145,66 @@ function updateTargets() {
   else if (wanted.length) chooseTarget(wanted[0]);
 }
 
-// What the form starts from: the target's own set object, else what a sign shows.
+// The form's controls; each field of a set object that one of them changes,
+// and how the control's value reads as that field.
+const controls = {
+  lines: { control: document.getElementById('lines'), fields: ['lines', 'text'], state: value => ({ lines: value.split('\n') }) },
+  lit: { control: document.getElementById('lit'), fields: ['litColor'], state: value => ({ litColor: value.toUpperCase() }) },
+  unlit: { control: document.getElementById('unlit'), fields: ['unlitColor'], state: value => ({ unlitColor: value.toUpperCase() }) },
+  speed: { control: document.getElementById('speed'), fields: ['interval', 'speed'], state: value => ({ speed: Number(value) }) },
+  rows: { control: document.getElementById('rows'), fields: ['rows'], state: value => ({ rows: Number(value) }) },
+  running: { control: document.getElementById('running'), fields: ['running'], state: value => ({ running: value }) },
+};
+// What each control held when the form was filled: a control that still
+// holds it was not changed by the operator, and Set leaves its field alone.
+let filled = {};
+
+const valueOf = control => (control.type === 'checkbox' ? control.checked : control.value);
+
+// What the form starts from for a target: its own set object; for a sign,
+// what the sign reports where its object says nothing. A group's form takes
+// nothing from its signs, which speak only for themselves.
+function startValues(key) {
+  const object = (sets.get(key) || {}).object || {};
+  const [kind, ...rest] = key.split('/');
+  const reported = kind === 'sign' ? objectOf((signs.get(rest.join('/')) || {}).state) : {};
+  const given = (field, check) => {
+    const own = check(object[field]);
+    return own !== null ? own : check(reported[field]);
+  };
+  const lines = given('lines', textList) || [];
+  const interval = given('interval', value => wholeNumber(value, 10, 655350)) || 100;
+  const running = given('running', booleanOf);
+  return {
+    lines: lines.join('\n'),
+    lit: given('litColor', colorOf) || '#00ff00',
+    unlit: given('unlitColor', colorOf) || '#008080',
+    speed: String(Math.round(100000 / interval) / 100),
+    rows: String(given('rows', value => wholeNumber(value, 1, 100)) || 11),
+    running: running !== false,
+  };
+}
+
+// Fills the form for a target. With keepEdits, a control the operator has
+// changed keeps its value (its object changed underneath it).
+function fillForm(key, keepEdits) {
+  const values = startValues(key);
+  for (const [name, { control }] of Object.entries(controls)) {
+    if (keepEdits && valueOf(control) !== filled[name]) continue;
+    if (control.type === 'checkbox') control.checked = values[name];
+    else control.value = values[name];
+  }
+  filled = values;
+}
+
 function chooseTarget(key) {
   target.value = key;
-  const object = sets.get(key) || {};
-  const [kind, ...rest] = key.split('/');
-  const name = rest.join('/');
-  let shown = {};
-  if (kind === 'sign') shown = (signs.get(name) || {}).state || {};
-  else for (const sign of signs.values())
-    if (Array.isArray(sign.state.groups) && sign.state.groups.includes(name)) { shown = sign.state; break; }
-  const value = field => (field in object ? object[field] : shown[field]);
-  const lines = object.lines || (typeof object.text === 'string' ? object.text.split('\n') : shown.lines) || [];
-  document.getElementById('lines').value = lines.join('\n');
-  document.getElementById('lit').value = (value('litColor') || '#00FF00').toLowerCase();
-  document.getElementById('unlit').value = (value('unlitColor') || '#008080').toLowerCase();
-  const interval = 'speed' in object ? 1000 / object.speed : value('interval') || 100;
-  document.getElementById('speed').value = String(Math.round(100000 / interval) / 100);
-  document.getElementById('rows').value = String(value('rows') || 11);
-  document.getElementById('running').checked = value('running') !== false;
+  fillForm(key, false);
+  const error = (sets.get(key) || {}).error;
+  if (error) {
+    result.classList.add('error');
+    result.textContent = key + ': ' + error;
+  }
 }
 
 function targetFields() {
@@ -180,18 +236,26 @@ target.addEventListener('change', () => chooseTarget(target.value));
 document.getElementById('set-form').addEventListener('submit', event => {
   event.preventDefault();
   if (!target.value) return;
-  // The target's object with the form's fields over it, as dotticker-fleet set would publish it.
-  const state = Object.assign({}, sets.get(target.value) || {});
-  delete state.text;
-  delete state.interval;
-  state.lines = document.getElementById('lines').value.split('\n');
-  state.litColor = document.getElementById('lit').value.toUpperCase();
-  state.unlitColor = document.getElementById('unlit').value.toUpperCase();
-  state.speed = Number(document.getElementById('speed').value);
-  state.rows = Number(document.getElementById('rows').value);
-  state.running = document.getElementById('running').checked;
+  // The target's own object with only the fields the operator changed over
+  // it, as dotticker-fleet set would publish it; nothing read from a sign.
+  const state = Object.assign({}, (sets.get(target.value) || {}).object);
+  for (const [name, { control, fields, state: field }] of Object.entries(controls)) {
+    if (valueOf(control) === filled[name]) continue;
+    for (const old of fields) delete state[old];
+    Object.assign(state, field(valueOf(control)));
+  }
   post('/api/set', Object.assign(targetFields(), { state }));
 });
+
+// A value the browser refuses is not sent: the status line says so, and which.
+function notSent(event) {
+  const control = event.target;
+  const label = control.labels.length ? control.labels[0].textContent : control.name;
+  result.classList.add('error');
+  result.textContent = 'Not sent: ' + label + ': ' + control.validationMessage;
+}
+document.getElementById('set-form').addEventListener('invalid', notSent, true);
+document.getElementById('alert-form').addEventListener('invalid', notSent, true);
 
 document.getElementById('clear').addEventListener('click', () => {
   if (target.value) post('/api/set', Object.assign(targetFields(), { clear: true }));

@@ -30,8 +30,9 @@ def remove_directories():
         shutil.rmtree(path, ignore_errors=True)
 
 # The README's ACL, with a sign of a second platform; the broker tests use it too.
+# The intruder is a sign account of no platform, whose state says what it likes.
 ACL = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mqtt', 'signs.acl')
-USERS = ['operator', 'p1-north', 'p1-south', 'p2-north']
+USERS = ['operator', 'p1-north', 'p1-south', 'p2-north', 'intruder']
 
 
 def environment(**more):
@@ -96,6 +97,13 @@ class Broker:
                                  '-P', 'operator-pw', '-t', topic, '-C', '1', '-W', '2'],
                                 capture_output=True, text=True)
         return json.loads(result.stdout) if result.returncode == 0 and result.stdout.strip() else None
+
+    def publish(self, topic, message, user='operator'):
+        """Publishes message as JSON, retained, as user; None publishes the
+        empty message that removes the topic's retained one."""
+        payload = ['-n'] if message is None else ['-m', json.dumps(message)]
+        subprocess.run(['mosquitto_pub', '-h', '127.0.0.1', '-p', str(self.port), '-u', user, '-P', user + '-pw',
+                        '-t', topic, '-r', '-q', '1'] + payload, check=True, timeout=10)
 
     def stop(self):
         self.process.terminate()
