@@ -3,8 +3,8 @@
 // them. Everything a sign or a user supplies goes into the page as text
 // (textContent, value), never as HTML.
 
-const signs = new Map();   // id -> { state, tile, canvas, caption parts }
-const sets = new Map();    // "sign/ID" or "group/NAME" -> the retained set object
+const signs = new Map();   // id -> { state, groups, tile, canvas, caption parts }
+const sets = new Map();    // "sign/ID" or "group/NAME" -> { object: the retained set object, error }
 const groupSections = new Map();
 
 const wall = document.getElementById('wall');
