@@ -3,6 +3,8 @@
 namespace {
 
 constexpr qint64 ReportPeriod = 10000;  // milliseconds
+// Well within E1.31's 2.5 s before a receiver drops a silent source.
+constexpr int RepeatPeriod = 1000;      // milliseconds
 
 } // namespace
 
@@ -10,10 +12,13 @@ TLedOutput::TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject*
     : QObject(Parent)
     , FMapping(Mapping)
     , FFramesPerSecond(FramesPerSecond)
+    , FRepeatTimer(this)
 {
     FSendTimer.setSingleShot(true);
     FSendTimer.setTimerType(Qt::PreciseTimer);
     connect(&FSendTimer, &QTimer::timeout, this, &TLedOutput::SendPending);
+    FRepeatTimer.setSingleShot(true);
+    connect(&FRepeatTimer, &QTimer::timeout, this, &TLedOutput::SendNewest);
 }
 
 TLedOutput::~TLedOutput()
@@ -62,9 +67,15 @@ void TLedOutput::Present(const QImage& BoardPicture)
 
 void TLedOutput::SendPending()
 {
-    FSinceSend.start();
     FNewest = FMapping.Pixels(FPending);
     FPending = QImage();
+    SendNewest();
+}
+
+void TLedOutput::SendNewest()
+{
+    FSinceSend.start();
+    FRepeatTimer.start(RepeatPeriod);
     for (TSinkState& state : FSinks) {
         state.Behind = state.Sink->Sending();
         if (state.Behind)

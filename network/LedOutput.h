@@ -17,6 +17,12 @@
 // waits, and a newer one replaces it, so a fast board never floods a receiver.
 // A sink whose link is still busy with the last frame skips the next one
 // whole, so a receiver never gets half of one frame and half of another.
+//
+// When no frame has gone out for a second (the board is paused, or idle),
+// the newest goes out again, as a new frame with its own sequence numbers:
+// E1.31 receivers drop a source after 2.5 s of silence, and WLED-style
+// controllers go back to their own effects, so without it the picture would
+// vanish from the matrix.
 class DOTNETWORK_EXPORT TLedOutput : public QObject
 {
     Q_OBJECT
@@ -40,6 +46,7 @@ signals:
 
 private:
     void SendPending();
+    void SendNewest();
     void ReportSkipped();
 
     struct TSinkState
@@ -58,4 +65,5 @@ private:
     QElapsedTimer FSinceSend;
     QElapsedTimer FSinceReport;
     QTimer FSendTimer;
+    QTimer FRepeatTimer;  // a child: sends the newest frame again after a second without one
 };

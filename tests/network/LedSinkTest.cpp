@@ -3,7 +3,9 @@
 #include <DotTicker/E131Sink.h>
 #include <DotTicker/LedOutput.h>
 
+#include <QCoreApplication>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUuid>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -402,6 +404,46 @@ TEST(LedOutput, SendsTheNewestPictureOncePerPeriod)
     output.reset();
     EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x07\x08\x09"));
     EXPECT_TRUE(receiver.Next(200).isEmpty()) << "the picture in between is skipped";
+}
+
+// A paused or idle board presents nothing, but E1.31 receivers drop a source
+// after 2.5 s of silence and WLED-style controllers go back to their own
+// effects: when no frame has gone out for a second, the newest goes out
+// again, each time with the next sequence number and its synchronization
+// packet, as a new frame would. Nothing is repeated before the first picture.
+TEST(LedOutput, RepeatsTheNewestFrameAfterASecondWithoutOne)
+{
+    TLoopbackReceiver receiver;
+    ASSERT_TRUE(receiver.Bound());
+    TLedOutput output(TDotMapping(), 40);
+    auto sink = std::make_unique<TE131Sink>(QHostAddress::LocalHost, receiver.Port(), 1, 100, QStringLiteral("paused"), false, 9);
+    ExpectNoErrors(*sink);
+    output.AddSink(std::move(sink));
+    QTimer* repeat = output.findChild<QTimer*>();
+    ASSERT_NE(repeat, nullptr) << "the output has no timer that repeats the newest frame";
+    EXPECT_FALSE(repeat->isActive()) << "a frame to repeat before any picture";
+
+    QImage picture(6, 3, QImage::Format_RGB32);  // two dots
+    picture.fill(qRgb(200, 0, 0));
+    picture.setPixel(4, 1, qRgb(0, 0, 90));
+    output.Present(picture);
+    for (int frame = 1; frame <= 4; ++frame) {
+        if (frame > 1) {
+            // The second without a frame is over: fire the timer now.
+            repeat->start(0);
+            QCoreApplication::processEvents();
+        }
+        const TE131Packet data = TE131Packet::Decode(receiver.Next());
+        ASSERT_FALSE(data.IsSynchronization) << "frame " << frame;
+        EXPECT_EQ(data.SequenceNumber, frame);
+        EXPECT_EQ(data.Slots, QByteArray("\xc8\x00\x00\x00\x00\x5a", 6)) << "frame " << frame;
+        const TE131Packet synchronization = TE131Packet::Decode(receiver.Next());
+        ASSERT_TRUE(synchronization.IsSynchronization) << "frame " << frame;
+        EXPECT_EQ(synchronization.SequenceNumber, frame);
+        EXPECT_TRUE(repeat->isActive()) << "frame " << frame;
+        EXPECT_EQ(repeat->interval(), 1000) << "frame " << frame;
+    }
+    EXPECT_TRUE(receiver.Next(100).isEmpty());
 }
 
 } // namespace
