@@ -189,6 +189,10 @@ void TSign::ShowAlert(const TAlert& Alert)
     FBoard.setInterval(Alert.Interval.value_or(*state.Interval));
     FBoard.setLooping(true);
     FBoard.setLines(Alert.Lines);
+    // On the board at once, the show's line gone: the alert's first letter
+    // at the left edge and the board full of its text, scrolling on from
+    // there on a clock of its own.
+    FBoard.FillFromNow();
     FAlert = Alert.Lines.join(QLatin1Char(' '));
     FAlertEnd.start(std::chrono::seconds(Alert.Seconds));
     SetRunning(true);
@@ -202,6 +206,8 @@ void TSign::EndAlert()
     FAlertEnd.stop();
     FAlert.clear();
     const TSignState& state = FLink->State();
+    // Off the alert's clock first, so that the show is sought only once, at its own place.
+    FBoard.SetEpoch(std::nullopt);
     FBoard.setLines(*state.Lines);
     ApplyState(state);
     // In clock mode the clock says where the show is; else it goes on from where it stood.

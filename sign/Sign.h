@@ -30,6 +30,13 @@ public:
     void Start();
     // The board on show.
     TOffscreenShow& Board();
+    // A sign of a fleet (one with a broker) shows the fleet's alerts through
+    // these. An alert pre-empts the show at once and for its seconds; a later
+    // one replaces it; what it does not give, the fleet's state gives.
+    void ShowAlert(const TAlert& Alert);
+    // The alert on show, if any, ends and the show comes back: where the
+    // clock says in step with one, else where it stood when the first alert came.
+    void EndAlert();
 
 signals:
     // A show of a given number of loops has drained, or the window was closed.
@@ -46,8 +53,6 @@ private:
     void ApplyLines(const QStringList& Lines);
     void ApplyState(const TSignState& State);
     void SetRunning(bool Running);
-    void ShowAlert(const TAlert& Alert);
-    void EndAlert();
     void Report();
     void Warn(const QString& Message);
 

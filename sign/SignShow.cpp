@@ -61,6 +61,18 @@ void TSignShow::SetChainOffset(int Columns)
     FollowClock();
 }
 
+void TSignShow::FillFromNow()
+{
+    const qint64 column = ClockNow() / interval();
+    const int boardColumns = BoardPicture().Width() / 3;
+    FEpoch = (column - boardColumns) * interval();
+    FChainOffset = 0;
+    // Off the clock first, so that the new one seeks even when it is the
+    // clock before: the lines may be new.
+    setEpoch(QDateTime());
+    FollowClock();
+}
+
 void TSignShow::FollowClock()
 {
     if (FEpoch)
