@@ -15,7 +15,7 @@ packages=(
     libgif-dev
     clang libclang-rt-14-dev
     doxygen
-    ola ola-python iproute2 util-linux ffmpeg
+    ola ola-python iproute2 util-linux ffmpeg libfaketime
     qt6-tools-dev
     dpkg-dev file
     mosquitto mosquitto-clients libmosquitto-dev openssl

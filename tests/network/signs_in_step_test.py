@@ -1,93 +1,186 @@
 #!/usr/bin/env python3
 """Signs in step, seen from the network: four headless dotticker-sign
-processes with one epoch, each sending DDP to a receiver of its own that
-records every frame with its arrival time.
+processes with one epoch and one clock, each sending DDP to a receiver of
+its own.
+
+The clock is the test's: the signs read the time through libfaketime from a
+file the test writes, so it stands still until the test moves it on, a
+column or several at a time, to a column's first, second, middle or last
+millisecond, from before the epoch on past where every sign of the row has
+text. After each move the test waits until every sign has sent the new
+column's picture, and it compares every frame that arrives with the
+renderer's picture of that sign at a column of the clock:
 
 - A row of three signs of different widths, each offset by the sum of the
-  widths to its right: at every column of the clock, the left sign's
-  right-most column is the right sign's left-most column one tick earlier,
-  for both pairs, and every frame of the two left signs is, pixel for pixel,
-  the right sign's picture the widths and offsets say.
-- A fourth sign like the right one, started later with the epoch written as
-  an ISO 8601 time: the same picture at every column of the clock.
-- The middle sign killed (SIGKILL) and started again: its first frame is the
-  picture of the column the clock gives at its arrival.
-- Every frame arrives just after a boundary of the clock's columns.
+  widths to its right, and a fourth like the right one, started later with
+  the epoch written as an ISO 8601 time: every frame of each is its picture
+  at the column the clock stands at, or, until the sign has read a move, the
+  same as the frame before. The pictures make one row: at every column each
+  sign's right-most column is the next sign's left-most one a column earlier,
+  and the middle and left signs' pictures are the right sign's of the
+  columns before that the widths and offsets say.
+- A sign's first frame is the picture of the clock's column, also for the
+  middle sign killed (SIGKILL) and started again.
 
-Frames are matched by time: a sign's frame on show at the middle of each of
-the clock's columns (plus the link's delay) is compared. A frame may arrive
-up to the link's jitter early and the jitter plus a busy machine's lag late;
-all of that is well within half a column.
+What a frame shows depends on the clock alone, not on when it arrives, so a
+busy machine makes the test slower, never wrong. How soon after a column's
+boundary frames arrive on the real clock is a benchmark's figure
+(bench/signs-in-step.py).
 
 With --netem the signs run in a network namespace of the test's own whose
 loopback delays every packet by tc netem (delay and jitter); a kernel without
 netem reports SKIP. With --relay a relay of the test's own between each sign
 and its receiver holds every packet for the same delay and jitter instead,
-for machines whose kernel has no netem. Each run records for a few seconds.
+for machines whose kernel has no netem. Either may bring a sign's frames out
+of order, so there a frame may be the picture of any column the clock has
+stood at since the sign started.
 
-Usage: signs_in_step_test.py [--netem | --relay] DOTTICKER-SIGN"""
+Usage: signs_in_step_test.py [--netem | --relay] DOTTICKER-SIGN DOTTICKER-RENDER"""
 
-import datetime
+import glob
 import heapq
+import os
 import random
 import select
+import shutil
 import signal
 import socket
-import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
 from checks import fail, failures
 import netns
+from signs_row import COLUMNS, LEFT, MIDDLE, OFFSETS, PAIRS, RIGHT, ROWS, TWIN, UNLIT, INTERVAL
+from signs_row import Pictures, Receiver, column, columns, start_sign
 
-INTERVAL = 100                 # milliseconds a column
-ROWS = 8
-RECORD_SECONDS = 4.5
-SHOW = ['--line', '電光掲示板 DotTicker 12:34 東京行', '--rows', str(ROWS), '--interval', str(INTERVAL),
-        '--light', '#FF4000', '--dark', '#100020', '--back', '#000000']
-# The row, right to left: each sign's width in dot columns and its chain
-# offset, the sum of the widths to its right.
-RIGHT, MIDDLE, LEFT, TWIN = 'right', 'middle', 'left', 'twin'
+EPOCH = 1797238800037          # milliseconds since 1970, not on a whole second
+ISO_EPOCH = '2026-12-14T09:00:00.037Z'   # the same instant
+FIRST_COLUMN = -2              # before the epoch: every board is clear
+# The clock's moves, in columns: mostly one, the next tick, and now and then
+# several, a tick that comes late. Each new column is stood at one of its
+# milliseconds in turn.
+MOVES = [1, 1, 2, 1, 7] * 12
+MILLISECONDS = [0, 99, 50, 1]
+TWIN_AFTER = 4                 # moves before the twin starts
+RESTART_AFTER = 33             # moves before the middle sign is killed and started again
 RESTARTED = 'restarted'        # the middle sign started again, into a receiver of its own
-COLUMNS = {RIGHT: 20, MIDDLE: 12, LEFT: 16, TWIN: 20}
-OFFSETS = {RIGHT: 0, MIDDLE: 20, LEFT: 32, TWIN: 0}
-# (left sign, right sign) of each neighbouring pair in the row.
-PAIRS = [(MIDDLE, RIGHT), (LEFT, MIDDLE)]
-NETEM_DELAY = 20               # milliseconds, with --netem
+WAIT_SECONDS = 30              # for a sign to show a move, however busy the machine
+HOLD_SECONDS = 0.5             # the clock's last column held, for any frame still to come
+NETEM_DELAY = 20               # milliseconds, with --netem and --relay
 NETEM_JITTER = 8
 
-SO_TIMESTAMPNS = 35            # Linux: the kernel's receive time of each datagram, as a timespec
+
+def libfaketime():
+    found = sorted(glob.glob('/usr/lib/*/faketime/libfaketimeMT.so.1'))
+    return found[0] if found else None
 
 
-class Receiver:
-    """A DDP receiver on a port of its own: a packet's data goes into the
-    frame at the packet's offset (bytes 4 to 7 of the 10-byte header, big
-    endian), and the push flag (0x01 in byte 0) ends the frame. A frame's
-    arrival is the kernel's time stamp of its last packet, so that this
-    process, late to read on a busy machine, does not make it later."""
+class Clock:
+    """The signs' clock: libfaketime gives them the time written in a file,
+    which stands still until it is written again. Written whole, by a rename,
+    so that a sign never reads half of it."""
 
-    def __init__(self):
-        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.socket.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
-        self.socket.bind(('127.0.0.1', 0))
-        self.port = self.socket.getsockname()[1]
-        self.buffer = bytearray()
-        self.frames = []       # (arrival in milliseconds since 1970, frame)
+    def __init__(self, directory):
+        self.path = os.path.join(directory, 'clock')
+        self.history = []      # the columns it has stood at, the newest last
 
-    def read(self):
-        packet, ancillary, _, _ = self.socket.recvmsg(65536, 64)
-        arrival = time.time() * 1000
-        for level, kind, data in ancillary:
-            if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS:
-                seconds, nanoseconds = struct.unpack('qq', data[:16])
-                arrival = seconds * 1000 + nanoseconds / 1e6
-        offset = int.from_bytes(packet[4:8], 'big')
-        self.buffer[offset:offset + len(packet) - 10] = packet[10:]
-        if packet[0] & 0x01:
-            self.frames.append((arrival, bytes(self.buffer)))
-            self.buffer = bytearray()
+    def set(self, clock_column, millisecond):
+        now = EPOCH + clock_column * INTERVAL + millisecond
+        with open(self.path + '.new', 'w') as file:
+            # Half a millisecond into it: libfaketime reads the seconds as a
+            # floating-point number, which would make 0.437 s 436.999999 ms.
+            file.write(f'{now // 1000}.{now % 1000:03d}5\n')
+        os.replace(self.path + '.new', self.path)
+        self.history.append(clock_column)
+
+    @property
+    def column(self):
+        return self.history[-1]
+
+    def environment(self):
+        """The environment of a sign on this clock. Only the wall clock is
+        the test's: the sign's timers keep the real monotonic clock."""
+        environment = netns.environment()
+        environment.update(LD_PRELOAD=' '.join(filter(None, [libfaketime(), environment.get('LD_PRELOAD')])),
+                           FAKETIME_TIMESTAMP_FILE=self.path, FAKETIME_FMT='%s', FAKETIME_NO_CACHE='1',
+                           FAKETIME_DONT_FAKE_MONOTONIC='1', NO_FAKE_STAT='1',
+                           # A sanitized build's runtime is not first among the preloaded libraries.
+                           ASAN_OPTIONS=':'.join(filter(None, [environment.get('ASAN_OPTIONS'),
+                                                               'verify_asan_link_order=0'])))
+        return environment
+
+
+class Follower:
+    """One sign seen through its receiver, each frame compared as it comes."""
+
+    def __init__(self, label, name, process, receiver, pictures, clock, reordered):
+        self.label = label     # for messages
+        self.name = name       # its place in the row
+        self.process = process
+        self.receiver = receiver
+        self.pictures = pictures
+        self.clock = clock
+        self.started = len(clock.history) - 1   # the clock's move it started at
+        self.reordered = reordered
+        self.newest = None     # the column of the clock its newest frame shows
+        self.frames = 0
+        self.unread = 0        # frames that came before the sign had read the clock's move
+
+    def showing(self, clock_column):
+        return self.newest == clock_column
+
+    def take(self, frame):
+        self.frames += 1
+        now = self.clock.column
+        if frame == self.pictures.at(self.name, now):
+            self.newest = now
+            return
+        if self.reordered:
+            earlier = [c for c in self.clock.history[self.started:] if frame == self.pictures.at(self.name, c)]
+            if earlier:
+                self.unread += 1
+                return
+        elif self.newest is not None and frame == self.pictures.at(self.name, self.newest):
+            self.unread += 1
+            return
+        shown = self.pictures.columns_of(self.name, frame)
+        what = (f'the picture of column {", ".join(map(str, shown[:3]))}' if shown
+                else f'no column\'s picture up to column {len(self.pictures.frames[self.name])}')
+        before = 'its first frame' if self.newest is None else f'after column {self.newest}'
+        fail(f'{self.label}: {before}, with the clock at column {now}, a frame that is {what}')
+
+
+def read_frames(followers, seconds):
+    """Hands every frame that comes within the seconds to its follower."""
+    sockets = {follower.receiver.socket: follower for follower in followers}
+    ready, _, _ = select.select(list(sockets), [], [], max(seconds, 0))
+    for ready_socket in ready:
+        frame = sockets[ready_socket].receiver.read()
+        if frame is not None:
+            sockets[ready_socket].take(frame)
+
+
+def wait_until_shown(followers):
+    """Reads frames until every sign has shown the clock's column; false
+    after a failure or when one has not within WAIT_SECONDS."""
+    now = followers[0].clock.column
+    deadline = time.monotonic() + WAIT_SECONDS
+    while not failures:
+        waiting = [follower for follower in followers if not follower.showing(now)]
+        if not waiting:
+            return True
+        if time.monotonic() > deadline:
+            for follower in waiting:
+                ended = follower.process.poll()
+                fail(f'{follower.label}: no frame of column {now} within {WAIT_SECONDS} s of the clock '
+                     f'reaching it; its newest shows column {follower.newest}'
+                     + (f' (it ended with status {ended})' if ended is not None else ''))
+            return False
+        read_frames(followers, min(0.05, deadline - time.monotonic()))
+    return False
 
 
 class JitterRelay(threading.Thread):
@@ -124,225 +217,116 @@ class JitterRelay(threading.Thread):
                 next(iter(self.links)).sendto(packet, ('127.0.0.1', port))
 
 
-def start_sign(name, epoch, port):
-    arguments = [sign_program, '--headless', '--ddp', f'127.0.0.1:{port}',
-                 '--width', str(3 * COLUMNS[name]), '--chain-offset', str(OFFSETS[name]), '--epoch', epoch] + SHOW
-    return subprocess.Popen(arguments, env=netns.environment(), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            text=True)
-
-
-def column(frame, name, index):
-    """One dot column of a DDP frame: the strip runs along the rows from the top left."""
-    width = COLUMNS[name]
-    return b''.join(frame[3 * (row * width + index):3 * (row * width + index + 1)] for row in range(ROWS))
-
-
-def columns(frame, name, count):
-    return [column(frame, name, index) for index in range(count)]
-
-
-class Timeline:
-    """The frames of one run and the clock they are matched by."""
-
-    def __init__(self, epoch, frames, delay, jitter):
-        self.epoch = epoch
-        self.frames = frames   # name: [(arrival, frame)]
-        self.delay = delay
-        self.early = jitter + 1
-        # A frame may leave late on a busy machine, as long as it still
-        # arrives before the middle of its column, where it could be taken
-        # for the next one's.
-        self.late = INTERVAL // 2 - 1
-
-    def slot(self, arrival):
-        """The column of the clock whose boundary a frame arriving then left
-        after, and how long after it."""
-        since = arrival - self.delay - self.epoch
-        return int(since // INTERVAL), since % INTERVAL
-
-    def on_show(self, name, slot):
-        """The frame a sign shows in the middle of a column of the clock, as
-        it arrived: the last one before then, sent in that column."""
-        middle = self.epoch + self.delay + (slot + 0.5) * INTERVAL
-        shown = None
-        for arrival, frame in self.frames[name]:
-            if arrival > middle:
-                break
-            if arrival > middle - INTERVAL:
-                shown = frame
-        return shown
-
-    def slots(self):
-        """The columns of the clock in which every sign had sent a frame before."""
-        first = max(self.slot(frames[0][0])[0] for frames in self.frames.values()) + 1
-        last = min(self.slot(frames[-1][0])[0] for frames in self.frames.values())
-        return range(first, last)
-
-
-def check_arrival_times(timeline, restarted):
-    """Every frame leaves just after a boundary of the clock's columns, but
-    for those of a sign's first column: it sends its picture as it starts,
-    anywhere in a column, and again when the frame rate allows."""
-    worst = 0
-    for name, frames in timeline.frames.items():
-        starts = [frames[0][0]]
-        if name == MIDDLE:
-            starts.append(restarted[0][0])
-        for arrival, _ in frames:
-            if any(start <= arrival < start + INTERVAL for start in starts):
-                continue
-            after = timeline.slot(arrival)[1]
-            lateness = after if after < INTERVAL / 2 else after - INTERVAL
-            worst = max(worst, abs(lateness))
-            if not -timeline.early <= lateness <= timeline.late:
-                fail(f'{name}: a frame arrived {lateness:.1f} ms from a column boundary, '
-                     f'allowed {-timeline.early} to {timeline.late}')
-                return
-    print(f'arrival: every frame within {worst:.1f} ms of a column boundary')
-
-
-def check_row(timeline):
-    """At every column of the clock, each sign's right-most column is the
-    next sign's left-most one a column earlier; and the whole picture of the
-    middle and left signs is the right sign's, as the offsets say."""
-    compared = lit = gaps = pictures = 0
-    blank = bytes([0x10, 0x00, 0x20]) * ROWS   # a column of unlit dots
-    for slot in timeline.slots():
-        right_then = {name: timeline.on_show(name, slot - 1) for name in COLUMNS}
-        now = {name: timeline.on_show(name, slot) for name in COLUMNS}
+def check_row(pictures, first, last):
+    """The pictures the signs must show make one row: at every column of
+    the clock each sign's right-most column is the next sign's left-most one
+    a column earlier, and the whole picture of the middle and left signs is
+    the right sign's of as many columns before as the widths and offsets
+    say."""
+    lit = 0
+    for clock_column in range(first, last + 1):
         for left_sign, right_sign in PAIRS:
-            if now[left_sign] is None or right_then[right_sign] is None:
-                gaps += 1
-                continue
-            end = column(now[left_sign], left_sign, COLUMNS[left_sign] - 1)
-            if end != column(right_then[right_sign], right_sign, 0):
-                fail(f'column {slot}: the {left_sign} sign\'s right-most column is not the {right_sign} '
+            end = column(pictures.at(left_sign, clock_column), left_sign, COLUMNS[left_sign] - 1)
+            if end != column(pictures.at(right_sign, clock_column - 1), right_sign, 0):
+                fail(f'column {clock_column}: the {left_sign} sign\'s right-most column is not the {right_sign} '
                      f'sign\'s left-most one a column earlier')
                 return
-            compared += 1
-            lit += end != blank
+            lit += end != UNLIT * ROWS
         for name in (MIDDLE, LEFT):
             # Column c of a sign W wide, offset C, is the right sign's column c
             # W + C - (the right sign's width) columns of the clock earlier.
-            earlier = timeline.on_show(RIGHT, slot - (COLUMNS[name] + OFFSETS[name] - COLUMNS[RIGHT]))
-            if now[name] is not None and earlier is not None:
-                if columns(now[name], name, COLUMNS[name]) != columns(earlier, RIGHT, COLUMNS[name]):
-                    fail(f'column {slot}: the {name} sign\'s picture is not the right sign\'s of '
-                         f'{COLUMNS[name] + OFFSETS[name] - COLUMNS[RIGHT]} columns before')
-                    return
-                pictures += 1
-    # The middle sign's restart leaves a gap of a few columns, nothing else does.
-    if gaps > 2 * 10:
-        fail(f'{gaps} sign pairs without a frame in a column of the clock')
-    if compared < 2 * 25 or lit < 10 or pictures < 25:
-        fail(f'only {compared} column pairs compared, {lit} of them lit, and {pictures} whole pictures')
-    print(f'row: {compared} column pairs continuous, {lit} lit, {gaps} without a frame (the restart); '
-          f'{pictures} whole pictures of the left signs are the right sign\'s')
+            lag = COLUMNS[name] + OFFSETS[name] - COLUMNS[RIGHT]
+            if columns(pictures.at(name, clock_column), name, COLUMNS[name]) \
+                    != columns(pictures.at(RIGHT, clock_column - lag), RIGHT, COLUMNS[name]):
+                fail(f'column {clock_column}: the {name} sign\'s picture is not the right sign\'s of {lag} '
+                     f'columns before')
+                return
+    if lit < last - first + 1:
+        fail(f'only {lit} lit columns where the signs meet in {last - first + 1} columns of the clock')
+    print(f'row: columns {first} to {last} of the clock, the signs\' pictures continuous, {lit} lit where they meet')
 
 
-def check_twin(timeline):
-    compared = 0
-    for slot in timeline.slots():
-        right, twin = timeline.on_show(RIGHT, slot), timeline.on_show(TWIN, slot)
-        if right is None or twin is None:
-            fail(f'column {slot}: no frame of the right sign or of its twin')
-            return
-        if right != twin:
-            fail(f'column {slot}: two signs of the same epoch show different pictures')
-            return
-        compared += 1
-    if compared < 25:
-        fail(f'only {compared} columns with both twins')
-    print(f'same epoch: {compared} columns, the same picture')
+def stop(followers):
+    for follower in followers:
+        follower.process.send_signal(signal.SIGTERM)
+    for follower in followers:
+        try:
+            errors = follower.process.communicate(timeout=10)[1]
+        except subprocess.TimeoutExpired:
+            follower.process.kill()
+            errors = follower.process.communicate()[1]
+            fail(f'{follower.label}: still running 10 s after SIGTERM')
+        if follower.process.returncode != 0 or errors:
+            fail(f'{follower.label}: exit status {follower.process.returncode}, stderr {errors!r}')
 
 
-def check_restart(timeline, restarted, restarted_at):
-    """The restarted sign's first frame is the one the clock gives when it
-    arrived: the right sign's picture of the column the offsets say, taking
-    any column the arrival's tolerance allows."""
-    arrival, frame = restarted[0]
-    lag = COLUMNS[MIDDLE] + OFFSETS[MIDDLE] - COLUMNS[RIGHT]
-    earliest = timeline.slot(arrival - timeline.late)[0]
-    latest = timeline.slot(arrival + timeline.early)[0]
-    pictures = [timeline.on_show(RIGHT, slot - lag) for slot in range(earliest, latest + 1)]
-    if not any(picture is not None and columns(picture, RIGHT, COLUMNS[MIDDLE]) == columns(frame, MIDDLE, COLUMNS[MIDDLE])
-               for picture in pictures):
-        fail(f'the restarted sign\'s first frame, {arrival - restarted_at:.0f} ms after the restart, '
-             f'is not the picture of column {earliest} to {latest}')
-        return
-    print(f'restart: the first frame, {arrival - restarted_at:.0f} ms after the restart, is in step')
+def kill(process):
+    """SIGKILL, and the shared memory libfaketime then leaves behind, which
+    would trouble a later process with the same id."""
+    process.send_signal(signal.SIGKILL)
+    process.communicate()
+    for leftover in (f'/dev/shm/faketime_shm_{process.pid}', f'/dev/shm/sem.faketime_sem_{process.pid}'):
+        if os.path.exists(leftover):
+            os.remove(leftover)
 
 
-def record(signs, receivers, seconds, until_restart, restart):
-    """Receives every frame for the given seconds; calls restart once after
-    until_restart seconds."""
-    start = time.monotonic()
-    restarted = False
-    while time.monotonic() - start < seconds:
-        if not restarted and time.monotonic() - start >= until_restart:
-            restart()
-            restarted = True
-        ready, _, _ = select.select([receiver.socket for receiver in receivers.values()], [], [], 0.05)
-        for receiver in receivers.values():
-            if receiver.socket in ready:
-                receiver.read()
-
-
-def run(delay, jitter, relay=None):
-    receivers = {name: Receiver() for name in list(COLUMNS) + [RESTARTED]}
-    ports = {name: receiver.port for name, receiver in receivers.items()}
-    if relay:
-        relay = JitterRelay(receivers, delay, jitter)
-        ports = relay.ports
-        relay.start()
-    # An epoch a few seconds back, not on a whole second: the show is well under way.
-    epoch = int(time.time() * 1000) - 7000 + 37
-    iso_epoch = datetime.datetime.fromtimestamp(epoch / 1000, datetime.timezone.utc).isoformat(
-        timespec='milliseconds').replace('+00:00', 'Z')
-    signs = {name: start_sign(name, str(epoch), ports[name]) for name in (RIGHT, MIDDLE, LEFT)}
-    restarted_at = None
-
-    def restart_middle():
-        nonlocal restarted_at
-        signs[MIDDLE].send_signal(signal.SIGKILL)
-        signs[MIDDLE].wait()
-        restarted_at = time.time() * 1000
-        signs[MIDDLE] = start_sign(MIDDLE, str(epoch), ports[RESTARTED])
-
+def run(sign, render, delay, jitter, relay=False):
+    work = tempfile.mkdtemp(prefix='dotticker-in-step-')
+    followers = []
+    relay_thread = None
     try:
-        record(signs, receivers, 0.7, 1e9, None)
-        signs[TWIN] = start_sign(TWIN, iso_epoch, ports[TWIN])
-        record(signs, receivers, RECORD_SECONDS, 1.5, restart_middle)
-    finally:
-        for process in signs.values():
-            process.send_signal(signal.SIGTERM)
-        for name, process in signs.items():
-            try:
-                errors = process.communicate(timeout=10)[1]
-            except subprocess.TimeoutExpired:
-                process.kill()
-                errors = process.communicate()[1]
-                fail(f'{name}: still running 10 s after SIGTERM')
-            if process.returncode != 0 or errors:
-                fail(f'{name}: exit status {process.returncode}, stderr {errors!r}')
-        if relay:
-            relay.stopping = True
-            relay.join()
-
-    frames = {name: receiver.frames for name, receiver in receivers.items()}
-    restarted = frames.pop(RESTARTED)
-    # Frames the killed sign sent may still arrive after the restart's first.
-    frames[MIDDLE] = sorted(frames[MIDDLE] + restarted)
-    for name, received in list(frames.items()) + [(RESTARTED, restarted)]:
-        if len(received) < RECORD_SECONDS * 1000 / INTERVAL / 2:
-            fail(f'{name}: only {len(received)} frames arrived')
+        last_column = FIRST_COLUMN + sum(MOVES)
+        pictures = Pictures(render, last_column, work)
+        check_row(pictures, FIRST_COLUMN, last_column)
+        if failures:
             return
-    print('frames: ' + ', '.join(f'{name} {len(received)}' for name, received in frames.items()))
-    timeline = Timeline(epoch, frames, delay, jitter)
-    check_arrival_times(timeline, restarted)
-    check_row(timeline)
-    check_twin(timeline)
-    check_restart(timeline, restarted, restarted_at)
+
+        receivers = {name: Receiver() for name in list(COLUMNS) + [RESTARTED]}
+        ports = {name: receiver.port for name, receiver in receivers.items()}
+        if relay:
+            relay_thread = JitterRelay(receivers, delay, jitter)
+            ports = relay_thread.ports
+            relay_thread.start()
+        clock = Clock(work)
+        clock.set(FIRST_COLUMN, MILLISECONDS[-1])
+        environment = clock.environment()
+        reordered = delay > 0
+
+        def follow(label, name, epoch):
+            process = start_sign(sign, name, epoch, ports[label], environment)
+            return Follower(label, name, process, receivers[label], pictures, clock, reordered)
+
+        followers += [follow(name, name, str(EPOCH)) for name in (RIGHT, MIDDLE, LEFT)]
+        if not wait_until_shown(followers):
+            return
+        for move, columns_forward in enumerate(MOVES, start=1):
+            clock.set(clock.column + columns_forward, MILLISECONDS[move % len(MILLISECONDS)])
+            if not wait_until_shown(followers):
+                return
+            if move == TWIN_AFTER:
+                followers.append(follow(TWIN, TWIN, ISO_EPOCH))
+            if move == RESTART_AFTER:
+                middle = next(follower for follower in followers if follower.name == MIDDLE)
+                kill(middle.process)
+                followers[followers.index(middle)] = follow(RESTARTED, MIDDLE, str(EPOCH))
+            if not wait_until_shown(followers):
+                return
+        deadline = time.monotonic() + HOLD_SECONDS
+        while time.monotonic() < deadline and not failures:
+            read_frames(followers, deadline - time.monotonic())
+    finally:
+        stop(followers)
+        if relay_thread:
+            relay_thread.stopping = True
+            relay_thread.join()
+        shutil.rmtree(work, ignore_errors=True)
+
+    if not failures:
+        print(f'clock: {len(MOVES)} moves, columns {FIRST_COLUMN} to {clock.column}; twin from column '
+              f'{clock.history[TWIN_AFTER]}, middle restarted at column {clock.history[RESTART_AFTER]}')
+        for follower in followers:
+            print(f'{follower.label}: {follower.frames} frames, each its picture at the clock\'s column, '
+                  f'{follower.unread} of them before the sign had read a move')
 
 
 def set_up_netem():
@@ -357,23 +341,28 @@ def set_up_netem():
 
 
 def main():
-    global sign_program
     arguments = sys.argv[1:]
     mode = arguments.pop(0) if arguments[:1] in (['--netem'], ['--relay']) else None
-    if len(arguments) != 1:
+    if len(arguments) != 2:
         print(__doc__)
         return 2
-    sign_program = arguments[0]
+    sign, render = arguments
+    missing = [tool for tool in ('ffmpeg', 'ffprobe') if not shutil.which(tool)]
+    if libfaketime() is None:
+        missing.append('libfaketime')
+    if missing:
+        print('FAIL: missing ' + ', '.join(missing) + ' (scripts/install-deps.sh installs them)')
+        return 1
     if mode == '--netem':
         netns.enter_namespace()
         set_up_netem()
         print(f'netem: every packet delayed {NETEM_DELAY} ms ± {NETEM_JITTER} ms')
-        run(NETEM_DELAY, NETEM_JITTER)
+        run(sign, render, NETEM_DELAY, NETEM_JITTER)
     elif mode == '--relay':
         print(f'relay: every packet held {NETEM_DELAY} ms ± {NETEM_JITTER} ms')
-        run(NETEM_DELAY, NETEM_JITTER, relay=True)
+        run(sign, render, NETEM_DELAY, NETEM_JITTER, relay=True)
     else:
-        run(0, 0)
+        run(sign, render, 0, 0)
     print('FAILED' if failures else 'PASSED')
     return 1 if failures else 0
 
