@@ -20,6 +20,7 @@ of the test's own:
 Usage: sign_test.py DOTTICKER-SIGN DOTTICKER-RENDER"""
 
 import os
+import select
 import signal
 import socket
 import subprocess
@@ -341,7 +342,8 @@ def check_bad_commands(sign):
 
 def check_send_error_and_signals(sign):
     """A receiver that becomes unreachable: one line on stderr, the show goes
-    on; then a signal ends it with status 0."""
+    on; then a signal ends it with status 0. The signal waits for that line,
+    which comes from the running show, however long the sign took to start."""
     for name, number in (('SIGTERM', signal.SIGTERM), ('SIGINT', signal.SIGINT)):
         subprocess.run(['ip', 'link', 'set', 'veth1', 'up'], check=True)
         subprocess.run(['ip', 'route', 'replace', '10.213.0.0/24', 'dev', 'veth1', 'src', netns.SENDER_ADDRESS],
@@ -351,7 +353,17 @@ def check_send_error_and_signals(sign):
         time.sleep(0.5)
         # The network goes away: every send fails from now on.
         subprocess.run(['ip', 'link', 'set', 'veth1', 'down'], check=True)
-        time.sleep(1.0)
+        ready, _, _ = select.select([process.stderr], [], [], 20)
+        first = process.stderr.readline() if ready else ''
+        if not first:
+            ended = process.poll()
+            process.kill()
+            process.communicate()
+            fail(f'{name}: no line about the failed send within 20 s'
+                 + (f' (the sign ended with status {ended})' if ended is not None else ''))
+            continue
+        # Said once, the show goes on.
+        time.sleep(0.5)
         if process.poll() is not None:
             fail(f'{name}: the sign ended when its receiver became unreachable (status {process.returncode})')
             continue
@@ -359,12 +371,12 @@ def check_send_error_and_signals(sign):
         errors = stderr_when_ended(process, 10, f'{name}: the signalled sign')
         if errors is None:
             continue
-        lines = errors.splitlines()
+        lines = (first + errors).splitlines()
         if process.returncode != 0:
             fail(f'{name}: exit status {process.returncode}, expected 0')
         # The system's reason, not a generic one.
         if len(lines) != 1 or 'DDP to 10.213.0.9:4048: Network is unreachable' not in lines[0]:
-            fail(f'{name}: expected one line about the failed send, got {errors!r}')
+            fail(f'{name}: expected one line about the failed send, got {first + errors!r}')
         print(f'{name}: exit status {process.returncode}, reported: {lines}')
     subprocess.run(['ip', 'link', 'set', 'veth1', 'up'], check=True)
 
