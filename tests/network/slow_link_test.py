@@ -7,12 +7,15 @@ bucket filter (tc tbf), seen by an E1.31 receiver written from ANSI E1.31-2016:
   link: every universe of every frame sent arrives, with one sequence number
   a frame, the next frame the next number, and at the end all three
   stream-termination packets of every universe arrive.
-- The same at 40 frames a second, more than the link carries, with a
-  synchronization universe: frames are skipped whole (and the sign says so),
-  a receiver that applies universes only at the synchronization packet never
-  holds a frame made of two pictures, and every termination packet arrives.
+- The same at 40 frames a second with a synchronization universe, the link
+  cut to 25 Mbit/s, which carries a quarter of that: frames are skipped whole
+  (and the sign says so), a receiver that applies universes only at the
+  synchronization packet never holds a frame made of two pictures, and every
+  termination packet arrives. The sign has more frames than the link carries
+  as long as it makes ten a second, however busy the machine.
 
-Each run sends for a few seconds. Usage: slow_link_test.py DOTTICKER-SIGN"""
+Each run takes 20 frames and ends the sign; a busy machine makes that slower,
+not shorter. Usage: slow_link_test.py DOTTICKER-SIGN"""
 
 import signal
 import socket
@@ -27,7 +30,8 @@ import netns
 PORT = 5568
 UNIVERSES = 589                 # 1000 × 100 dots, 170 a universe
 SYNC_UNIVERSE = 1000
-SENDING_SECONDS = 3
+FRAMES = 20                     # whole frames each run takes
+FRAMES_LIMIT = 60               # seconds for them, however busy the machine
 SHOW = ['--line', '電光掲示板 DotTicker', '--width', '3000', '--rows', '100']
 
 ACN_PACKET_IDENTIFIER = b'ASC-E1.17\0\0\0'
@@ -50,6 +54,23 @@ class E131Packets:
         self.socket.bind((netns.RECEIVER_ADDRESS, PORT))
         self.socket.settimeout(0.5)
         self.packets = []
+
+    def receive_frames(self, count, limit):
+        """Receives until the last universe of count frames has come; false
+        when that took longer than the limit."""
+        deadline = time.monotonic() + limit
+        ends = 0
+        while ends < count:
+            if time.monotonic() > deadline:
+                return False
+            try:
+                packet = self.socket.recv(2048)
+            except socket.timeout:
+                continue
+            self.packets.append(packet)
+            # The stream's end comes only after the sign is told to stop.
+            ends += len(packet) >= 126 and struct.unpack_from('>H', packet, 113)[0] == UNIVERSES
+        return True
 
     def receive_until_quiet(self, process, limit):
         """Receives until the process has ended and nothing came for half a
@@ -154,15 +175,13 @@ def run(sign, label, fps, sync_universe):
         arguments += ['--sacn-sync', str(sync_universe)]
     process = subprocess.Popen(arguments, env=netns.environment(), stderr=subprocess.PIPE, text=True)
     started = time.monotonic()
-    while time.monotonic() - started < SENDING_SECONDS:
-        try:
-            packets.packets.append(packets.socket.recv(2048))
-        except socket.timeout:
-            pass
+    if not packets.receive_frames(FRAMES, FRAMES_LIMIT):
+        fail(f'{label}: fewer than {FRAMES} frames within {FRAMES_LIMIT} s')
     process.send_signal(signal.SIGTERM)
     if not packets.receive_until_quiet(process, 20):
         process.kill()
         fail(f'{label}: the sign did not end within 20 s of SIGTERM')
+    running = time.monotonic() - started
     errors = process.communicate()[1]
 
     receiver = SyncReceiver()
@@ -188,8 +207,8 @@ def run(sign, label, fps, sync_universe):
         if len(universes) != UNIVERSES:
             fail(f'{label}: frame {sequence}: {len(universes)} of {UNIVERSES} universes arrived')
             break
-    if len(whole) < SENDING_SECONDS * min(fps, 10) // 2:
-        fail(f'{label}: only {len(whole)} whole frames in {SENDING_SECONDS} s at --fps {fps}')
+    if len(whole) < FRAMES:
+        fail(f'{label}: only {len(whole)} whole frames')
 
     counts = [receiver.terminated.get(universe, 0) for universe in range(1, UNIVERSES + 1)]
     if counts != [3] * UNIVERSES:
@@ -214,12 +233,21 @@ def run(sign, label, fps, sync_universe):
     # A starved sender may skip a frame even at 10 frames a second; nothing else may be said.
     if [line for line in lines if line not in skipped]:
         fail(f'{label}: unexpected messages {errors!r}')
-    if len(skipped) > 2:
-        fail(f'{label}: skipped frames reported {len(skipped)} times in a few seconds: {skipped}')
+    # At once, then at most every ten seconds, and once more as the sign ends.
+    if len(skipped) > 2 + running // 10:
+        fail(f'{label}: skipped frames reported {len(skipped)} times in {running:.1f} s: {skipped}')
     if process.returncode != 0:
         fail(f'{label}: exit status {process.returncode}')
     print(f'{label}: {len(packets.packets)} packets, {len(whole)} whole frames of {len(frames)}, '
           f'{sum(counts)} termination packets, {len(receiver.shown)} synchronizations; stderr {lines}')
+
+
+def limit_link(rate):
+    """Traffic between the namespace's own addresses runs over its loopback:
+    that is the link. About 100 ms of queue at the link's rate, so what the
+    socket hands over is carried rather than dropped."""
+    subprocess.run(['tc', 'qdisc', 'replace', 'dev', 'lo', 'root', 'tbf', 'rate', rate,
+                    'burst', '64kb', 'latency', '100ms'], check=True)
 
 
 def main():
@@ -229,12 +257,9 @@ def main():
     sign = sys.argv[1]
     netns.enter_namespace()
     netns.set_up_links()
-    # Traffic between the namespace's own addresses runs over its loopback:
-    # that is the link. About 100 ms of queue at the link's rate, so what the
-    # socket hands over is carried rather than dropped.
-    subprocess.run(['tc', 'qdisc', 'add', 'dev', 'lo', 'root', 'tbf', 'rate', '100mbit',
-                    'burst', '64kb', 'latency', '100ms'], check=True)
+    limit_link('100mbit')
     run(sign, '10 frames a second', 10, 0)
+    limit_link('25mbit')
     run(sign, '40 frames a second, synchronized', 40, SYNC_UNIVERSE)
     # The filter held packets back: the link, not the sign, set the pace.
     statistics = subprocess.run(['tc', '-s', 'qdisc', 'show', 'dev', 'lo'], capture_output=True, text=True).stdout
