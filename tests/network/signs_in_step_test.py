@@ -14,11 +14,13 @@ renderer's picture of that sign at a column of the clock:
 - A row of three signs of different widths, each offset by the sum of the
   widths to its right, and a fourth like the right one, started later with
   the epoch written as an ISO 8601 time: every frame of each is its picture
-  at the column the clock stands at, or, until the sign has read a move, the
-  same as the frame before. The pictures make one row: at every column each
-  sign's right-most column is the next sign's left-most one a column earlier,
-  and the middle and left signs' pictures are the right sign's of the
-  columns before that the widths and offsets say.
+  at the column the clock stands at or, until the sign has read a move, at an
+  earlier column the clock stood at, never earlier than a frame the sign sent
+  before it (the DDP sequence numbers tell which left first, for frames that
+  a delay or a busy machine brings out of order). The pictures make one row:
+  at every column each sign's right-most column is the next sign's left-most
+  one a column earlier, and the middle and left signs' pictures are the right
+  sign's of the columns before that the widths and offsets say.
 - A sign's first frame is the picture of the clock's column, also for the
   middle sign killed (SIGKILL) and started again.
 
@@ -31,9 +33,7 @@ With --netem the signs run in a network namespace of the test's own whose
 loopback delays every packet by tc netem (delay and jitter); a kernel without
 netem reports SKIP. With --relay a relay of the test's own between each sign
 and its receiver holds every packet for the same delay and jitter instead,
-for machines whose kernel has no netem. Either may bring a sign's frames out
-of order, so there a frame may be the picture of any column the clock has
-stood at since the sign started.
+for machines whose kernel has no netem.
 
 Usage: signs_in_step_test.py [--netem | --relay] DOTTICKER-SIGN DOTTICKER-RENDER"""
 
@@ -113,10 +113,22 @@ class Clock:
         return environment
 
 
-class Follower:
-    """One sign seen through its receiver, each frame compared as it comes."""
+def sent_after(sequence, earlier):
+    """Whether a packet of this DDP sequence number left after one of the
+    earlier number: the numbers run 1 to 15 and round again, and packets
+    overtake one another by a few at most."""
+    return 1 <= (sequence - earlier) % 15 <= 7
 
-    def __init__(self, label, name, process, receiver, pictures, clock, reordered):
+
+class Follower:
+    """One sign seen through its receiver, each frame compared as it comes:
+    it must be the sign's picture at a column the clock has stood at since
+    the sign started, the clock's column now or, until the sign has read a
+    move, an earlier one; and it must not show an earlier column than a frame
+    the sign sent before it. The packets' sequence numbers tell which left
+    first, for frames that a delay, or a busy machine, brings out of order."""
+
+    def __init__(self, label, name, process, receiver, pictures, clock):
         self.label = label     # for messages
         self.name = name       # its place in the row
         self.process = process
@@ -124,33 +136,32 @@ class Follower:
         self.pictures = pictures
         self.clock = clock
         self.started = len(clock.history) - 1   # the clock's move it started at
-        self.reordered = reordered
-        self.newest = None     # the column of the clock its newest frame shows
+        self.shown = set()     # the columns of the clock its frames have shown
+        self.latest = None     # the last frame sent: its sequence number, the earliest column it may show
         self.frames = 0
-        self.unread = 0        # frames that came before the sign had read the clock's move
+        self.unread = 0        # frames of a column the clock had left
 
     def showing(self, clock_column):
-        return self.newest == clock_column
+        return clock_column in self.shown
 
-    def take(self, frame):
+    def take(self, sequence, frame):
         self.frames += 1
         now = self.clock.column
-        if frame == self.pictures.at(self.name, now):
-            self.newest = now
+        # A picture may be that of several columns, such as the clear board.
+        shown = {c for c in self.clock.history[self.started:] if frame == self.pictures.at(self.name, c)}
+        if not shown:
+            columns_of = self.pictures.columns_of(self.name, frame)
+            what = (f'the picture of column {", ".join(map(str, columns_of[:3]))}' if columns_of
+                    else f'no column\'s picture up to column {len(self.pictures.frames[self.name])}')
+            first = 'its first frame, ' if self.frames == 1 else ''
+            fail(f'{self.label}: {first}with the clock at column {now}, a frame that is {what}')
             return
-        if self.reordered:
-            earlier = [c for c in self.clock.history[self.started:] if frame == self.pictures.at(self.name, c)]
-            if earlier:
-                self.unread += 1
-                return
-        elif self.newest is not None and frame == self.pictures.at(self.name, self.newest):
-            self.unread += 1
-            return
-        shown = self.pictures.columns_of(self.name, frame)
-        what = (f'the picture of column {", ".join(map(str, shown[:3]))}' if shown
-                else f'no column\'s picture up to column {len(self.pictures.frames[self.name])}')
-        before = 'its first frame' if self.newest is None else f'after column {self.newest}'
-        fail(f'{self.label}: {before}, with the clock at column {now}, a frame that is {what}')
+        if self.latest is None or sent_after(sequence, self.latest[0]):
+            if self.latest is not None and max(shown) < self.latest[1]:
+                fail(f'{self.label}: a frame of column {max(shown)} sent after one of column {self.latest[1]}')
+            self.latest = (sequence, min(shown))
+        self.shown |= shown
+        self.unread += now not in shown
 
 
 def read_frames(followers, seconds):
@@ -158,9 +169,9 @@ def read_frames(followers, seconds):
     sockets = {follower.receiver.socket: follower for follower in followers}
     ready, _, _ = select.select(list(sockets), [], [], max(seconds, 0))
     for ready_socket in ready:
-        frame = sockets[ready_socket].receiver.read()
-        if frame is not None:
-            sockets[ready_socket].take(frame)
+        sent = sockets[ready_socket].receiver.read()
+        if sent is not None:
+            sockets[ready_socket].take(*sent)
 
 
 def wait_until_shown(followers):
@@ -176,7 +187,7 @@ def wait_until_shown(followers):
             for follower in waiting:
                 ended = follower.process.poll()
                 fail(f'{follower.label}: no frame of column {now} within {WAIT_SECONDS} s of the clock '
-                     f'reaching it; its newest shows column {follower.newest}'
+                     f'reaching it; its frames have shown up to column {max(follower.shown, default=None)}'
                      + (f' (it ended with status {ended})' if ended is not None else ''))
             return False
         read_frames(followers, min(0.05, deadline - time.monotonic()))
@@ -290,11 +301,10 @@ def run(sign, render, delay, jitter, relay=False):
         clock = Clock(work)
         clock.set(FIRST_COLUMN, MILLISECONDS[-1])
         environment = clock.environment()
-        reordered = delay > 0
 
         def follow(label, name, epoch):
             process = start_sign(sign, name, epoch, ports[label], environment)
-            return Follower(label, name, process, receivers[label], pictures, clock, reordered)
+            return Follower(label, name, process, receivers[label], pictures, clock)
 
         followers += [follow(name, name, str(EPOCH)) for name in (RIGHT, MIDDLE, LEFT)]
         if not wait_until_shown(followers):
@@ -325,8 +335,8 @@ def run(sign, render, delay, jitter, relay=False):
         print(f'clock: {len(MOVES)} moves, columns {FIRST_COLUMN} to {clock.column}; twin from column '
               f'{clock.history[TWIN_AFTER]}, middle restarted at column {clock.history[RESTART_AFTER]}')
         for follower in followers:
-            print(f'{follower.label}: {follower.frames} frames, each its picture at the clock\'s column, '
-                  f'{follower.unread} of them before the sign had read a move')
+            print(f'{follower.label}: {follower.frames} frames, each its picture at a column of the clock, '
+                  f'{follower.unread} of them of a column the clock had left')
 
 
 def set_up_netem():

@@ -44,7 +44,8 @@ class Receiver:
         self.frames = []       # (arrival in milliseconds since 1970, frame)
 
     def read(self):
-        """Reads one packet; returns the frame it ended, if it ended one."""
+        """Reads one packet; returns the frame it ended, if it ended one, with
+        that packet's sequence number (byte 1, 1 to 15 and round again)."""
         packet, ancillary, _, _ = self.socket.recvmsg(65536, 64)
         arrival = time.time() * 1000
         for level, kind, data in ancillary:
@@ -58,7 +59,7 @@ class Receiver:
         frame = bytes(self.buffer)
         self.frames.append((arrival, frame))
         self.buffer = bytearray()
-        return frame
+        return packet[1], frame
 
 
 def start_sign(program, name, epoch, port, environment):
