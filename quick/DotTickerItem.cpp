@@ -88,6 +88,10 @@ void DotTickerItem::setText(const QString& text) { TDotShow::setText(text); }
 
 void DotTickerItem::setCurrentLine(int index)
 {
+    if (!isComponentComplete()) {
+        m_declaredLine = index;  // a line of lines that may come later
+        return;
+    }
     TDotShow::setCurrentLine(index);
     if (currentLine() != index)
         qmlWarning(this) << "currentLine " << index << " is not a line of the " << lines().size()
@@ -130,7 +134,25 @@ void DotTickerItem::setSpacing(int columns)
 
 void DotTickerItem::setLooping(bool looping) { TDotShow::setLooping(looping); }
 
-void DotTickerItem::setRunning(bool running) { TDotShow::setRunning(running); }
+void DotTickerItem::setRunning(bool running)
+{
+    if (!isComponentComplete()) {
+        m_declaredRunning = running;  // the lines may come later
+        return;
+    }
+    TDotShow::setRunning(running);
+}
+
+void DotTickerItem::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // QML sets a declaration's literals before its bindings (a list of lines
+    // is one): applied in that order, running would find no lines yet.
+    if (m_declaredLine)
+        setCurrentLine(*m_declaredLine);
+    if (m_declaredRunning)
+        setRunning(true);
+}
 
 int DotTickerItem::dotSize() const { return m_dotSize; }
 

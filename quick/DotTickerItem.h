@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class QAbstractAnimation;
 
@@ -21,7 +22,10 @@ class QAbstractAnimation;
 /// application's font unless `font` is set.
 ///
 /// Change signals carry no parameters, as Qt Quick's own do: a handler reads
-/// the property. A value out of range is ignored with a QML warning.
+/// the property. A value out of range is ignored with a QML warning. A
+/// declaration's running and currentLine take effect once the whole
+/// declaration is in, so they apply to its lines whatever the order QML sets
+/// them in.
 ///
 /// Unlike the widget, the item moves on Qt Quick's animation frames, as a
 /// NumberAnimation does: at each frame it moves the show on by the columns
@@ -158,6 +162,8 @@ Q_SIGNALS:
     void fontChanged();
 
 protected:
+    /// Starts the show a declaration asked for, on the line it named.
+    void componentComplete() override;
     /// Hands the board picture to the scene graph as a texture, filtered nearest.
     QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
     /// A new width draws the board picture again at the show's position.
@@ -177,6 +183,9 @@ private:
 
     TFont m_font;
     QFont m_face;
+    // What a declaration asked of running and currentLine, until it is complete.
+    bool m_declaredRunning = false;
+    std::optional<int> m_declaredLine;
     int m_dotSize = 1;
     bool m_pictureChanged = true;
     // Runs while the show runs; each of its frames calls Advance().

@@ -424,6 +424,63 @@ TEST(QuickItem, ConveniencesWorkFromQml)
                            QStringLiteral("text a\nb"), QStringLiteral("speed 20"), QStringLiteral("spacing 4")}));
 }
 
+// A declaration is applied in an order of QML's choosing (literals before
+// bindings such as a list): whatever the order, a declared running starts the
+// show once the declaration is complete, and a declared currentLine is the
+// line the show goes on after.
+TEST(QuickItem, ADeclarationStartsTheShowInAnyOrder)
+{
+    struct Case { const char* properties; int line; };
+    const Case cases[] = {
+        {"running: true; lines: ['A', 'B', 'C']", -1},
+        {"lines: ['A', 'B', 'C']; running: true", -1},
+        {"running: true; text: 'A'", -1},
+        {"text: 'A'; running: true", -1},
+        {"running: root.on; lines: root.names", -1},
+        {"currentLine: 1; running: true; lines: ['A', 'B', 'C']", 1},
+        {"lines: ['A', 'B', 'C']; currentLine: 1; running: true", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        const TWarningCatcher catcher;
+        QQmlEngine engine;
+        const std::unique_ptr<QObject> root = Create(engine, QByteArray(R"(
+            import QtQuick
+            import DotTicker
+            Item {
+                id: root
+                property bool on: true
+                property var names: ['A', 'B']
+                property var changes: []
+                DotTicker {
+                    objectName: "ticker"; width: 30
+                    onRunningChanged: root.changes.push("running " + running)
+                    )") + c.properties + "\n}\n}");
+        ASSERT_NE(root, nullptr);
+        auto* ticker = root->findChild<DotTickerItem*>(QStringLiteral("ticker"));
+        EXPECT_TRUE(ticker->running());
+        EXPECT_EQ(root->property("changes").toStringList(), QStringList{QStringLiteral("running true")});
+        EXPECT_EQ(ticker->currentLine(), c.line);
+        ticker->tick();
+        EXPECT_EQ(ticker->currentLine(), c.line + 1);
+        EXPECT_EQ(catcher.Warnings().join('\n').toStdString(), "");
+    }
+}
+
+// A declared value out of range is still reported once the declaration is in.
+TEST(QuickItem, ADeclaredLineOutOfRangeIsReported)
+{
+    const TWarningCatcher catcher;
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> root =
+        Create(engine, "import DotTicker\nDotTicker { currentLine: 3; lines: ['a', 'b']; running: true }");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->property("currentLine").toInt(), -1);
+    EXPECT_TRUE(root->property("running").toBool());
+    ASSERT_EQ(catcher.Warnings().size(), 1);
+    EXPECT_TRUE(catcher.Warnings().first().contains(QLatin1String("currentLine")));
+}
+
 // The spacing puts blank dot columns after every line: the next line starts
 // that many ticks later, and nothing is lit in between.
 TEST(QuickItem, SpacingPutsBlankColumnsBetweenLines)
@@ -577,4 +634,35 @@ TEST(Readme, EveryQmlSnippetLoadsWithoutAWarning)
         EXPECT_EQ(catcher.Warnings(), QStringList());
     }
     EXPECT_GE(count, 2);
+}
+
+// The README's Qt Quick start, taken from the README as it stands, shows a
+// running board: once its window is exposed, a few animation frames light dots.
+TEST(Readme, TheQtQuickStartRunsItsBoard)
+{
+    QFile readme(QStringLiteral(README_MD));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf(QLatin1String("\n## Quick start\n"));
+    ASSERT_GE(section, 0) << "README.md has no quick start";
+    static const QRegularExpression quickStart(QStringLiteral("```qml\n(.*?)```"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = quickStart.match(text.left(text.indexOf(QLatin1String("\n## "), section + 1)), section);
+    ASSERT_TRUE(match.hasMatch()) << "README.md has no QML file in its quick start";
+
+    TManualFrames frames;
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> root = Create(engine, match.captured(1).toUtf8());
+    ASSERT_NE(root, nullptr);
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_NE(window, nullptr);
+    auto* ticker = window->findChild<DotTickerItem*>();
+    ASSERT_NE(ticker, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(ticker->running());
+    for (int frame = 0; frame < 60; ++frame)
+        frames.Frame(16);
+    EXPECT_TRUE(ticker->running());
+    EXPECT_EQ(ticker->currentLine(), 0);
+    EXPECT_GT(LitDots(*ticker), 0);
 }
