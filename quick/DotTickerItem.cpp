@@ -3,7 +3,6 @@
 #include <DotTicker/ErrorReport.h>
 
 #include <QAbstractAnimation>
-#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QtQml/qqmlinfo.h>
@@ -63,9 +62,13 @@ DotTickerItem::DotTickerItem(QQuickItem* parent)
           this))
 {
     setFlag(ItemHasContents);
-    m_face = QGuiApplication::font();
-    m_font.Assign(m_face);
+    // The board's Japanese Gothic, as the widget's tools draw in: its dot
+    // faces fit the rows, where an outline face's strokes run together. A
+    // cell of exactly the rows fills them.
+    m_face = QFont(QStringLiteral("ＭＳ Ｐゴシック"));
+    m_font.SetName(m_face.family());
     m_font.SetColor(clBlack);
+    m_font.SetHeight(FShowFontH);
     setImplicitSize(300, 3 * FShowFontH);
     // The conveniences change with the values they stand for.
     connect(this, &DotTickerItem::linesChanged, this, &DotTickerItem::textChanged);

@@ -19,7 +19,8 @@ class QAbstractAnimation;
 /// wide as the item (whole dot columns, at least one) and 3 × rows high; it is
 /// drawn at dotSize pixels per picture pixel, centred vertically in a taller
 /// item, and a scaled item keeps its dots crisp. Lines are drawn in the
-/// application's font unless `font` is set.
+/// board's Japanese Gothic, its dot faces at the rows they fit, unless `font`
+/// is set.
 ///
 /// Change signals carry no parameters, as Qt Quick's own do: a handler reads
 /// the property. A value out of range is ignored with a QML warning. A
@@ -71,7 +72,8 @@ class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
     /// 3 × dotSize pixels square.
     Q_PROPERTY(int dotSize READ dotSize WRITE setDotSize NOTIFY dotSizeChanged)
     /// The face lines are drawn in, from the next line; the rows give its
-    /// height. Default: the application's font.
+    /// height. Default: the board's Japanese Gothic ("ＭＳ Ｐゴシック"), whose
+    /// dot faces draw the rows they fit.
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
 
 public:

@@ -26,7 +26,7 @@ TEST(QuickAgainstWidget, SameShowSamePicture)
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     TDotTicker widget;
     widget.resize(369, 72);
-    widget.Font().Assign(QGuiApplication::font());
+    widget.Font().SetName(QStringLiteral("ＭＳ Ｐゴシック"));  // the item's default
     widget.Font().SetColor(clBlack);
     widget.show();
     setUp(widget);

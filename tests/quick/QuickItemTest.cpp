@@ -1,6 +1,7 @@
 #include "ManualClock.h"
 
 #include <DotTicker/DotTickerItem.h>
+#include <DotTicker/OffscreenShow.h>
 
 #include <QAnimationDriver>
 #include <QDateTime>
@@ -576,6 +577,40 @@ TEST(QuickItem, AValueOutOfRangeIsReportedAndIgnored)
         ASSERT_EQ(catcher.Warnings().size(), 1);
         EXPECT_TRUE(catcher.Warnings().first().contains(QLatin1String(bad.property)))
             << catcher.Warnings().first().toStdString();
+    }
+}
+
+// Without a font the item draws its lines in the board's Japanese Gothic,
+// whose dot faces fit the rows, as the widget's tools do; a font set in QML
+// draws them in its own face.
+TEST(QuickItem, DrawsInTheDotFacesUnlessAFontIsSet)
+{
+    const QString line = QStringLiteral("電光掲示板 TEST");
+    const auto itemPicture = [&](int rows, const QString& font) {
+        QQmlEngine engine;
+        const std::unique_ptr<QObject> root = Create(engine, QStringLiteral(
+            "import QtQuick\nimport DotTicker\nDotTicker { width: 150; rows: %1; lines: ['%2']; %3 }").arg(rows).arg(line, font).toUtf8());
+        auto* item = qobject_cast<DotTickerItem*>(root.get());
+        item->start();
+        item->seek(60);
+        return item->BoardPicture().Image().copy();
+    };
+    const auto headlessPicture = [&](int rows, const QString& face) {
+        TOffscreenShow show(150);
+        show.Font().SetName(face);
+        show.setRows(rows);
+        show.setLines({line});
+        show.start();
+        show.seek(60);
+        return show.BoardPicture().Image().copy();
+    };
+    for (const int rows : {11, 12, 16}) {
+        SCOPED_TRACE("rows " + std::to_string(rows));
+        const QImage dotFaces = headlessPicture(rows, QStringLiteral("ＭＳ Ｐゴシック"));
+        EXPECT_EQ(itemPicture(rows, QString()), dotFaces);
+        const QImage outline = headlessPicture(rows, QStringLiteral("DejaVu Sans"));
+        ASSERT_NE(outline, dotFaces);
+        EXPECT_EQ(itemPicture(rows, QStringLiteral("font.family: 'DejaVu Sans'")), outline);
     }
 }
 
