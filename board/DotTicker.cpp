@@ -24,14 +24,21 @@ TDotTicker::~TDotTicker() = default;
 void TDotTicker::Paint()
 {
     TCustomPanel::Paint();
-    // The control is a whole number of dot columns wide, at least one, and
-    // 3 pixels a row high.
-    const int rounded = 3 * std::max(1, width() / 3);
-    if (width() != rounded)
-        resize(rounded, height());
+    // A picture of another width than the control's makes the control a whole
+    // number of dot columns wide, at least one, and the picture as wide as the
+    // control then is: a minimum width can hold it between dot columns. The
+    // board is cleared even when the rounded width is the picture's.
+    if (FBoard->Width() != width()) {
+        resize(3 * std::max(1, width() / 3), height());
+        FBoard->SetWidth(width());
+        FBoardValid = false;
+    }
     if (height() != 3 * FShowFontH)
         resize(width(), 3 * FShowFontH);
-    TDotShow::Paint();
+    if (FBoardValid)
+        Present();
+    else
+        ShowClear();
 }
 
 int TDotTicker::BoardWidth() const { return width(); }

@@ -155,8 +155,11 @@ Q_SIGNALS:
     void spacingChanged(int columns);
 
 protected:
-    /// Paints the board picture onto the control; rebuilds it first when the
-    /// control's size or the rows have changed.
+    /// Paints the board picture onto the control; rebuilds it unlit first when
+    /// its width differs from the control's or the rows have changed. The
+    /// control is rounded down to whole dot columns, at least one, and 3 × rows
+    /// high; the picture takes the width the control then has, which a minimum
+    /// width can hold between dot columns.
     void Paint() override;
     /// Follows a font set with setFont(): its face draws the next line.
     void changeEvent(QEvent* Event) override;

@@ -179,6 +179,52 @@ TEST(Board, WidthRule)
     }
 }
 
+// The width rule compares the picture's width with the control's before it
+// rounds the control's, and the picture takes the width the control has
+// after: one held between dot columns (by its minimum width) keeps a partial
+// cell at its right edge, of which the picture shows the gap and, two pixels
+// wide, the first column of the dot square.
+TEST(Board, WidthRuleComparesBeforeRoundingAndTakesTheWidthTheControlHas)
+{
+    struct Case { int width, minimumWidth, after; };
+    const Case cases[] = {
+        {302, 0, 300},  // rounds to the picture's width: cleared all the same
+        {301, 0, 300},
+        {302, 302, 302},
+        {301, 301, 301},
+        {371, 371, 371},
+        {369, 0, 369},
+    };
+    for (const Case c : cases) {
+        SCOPED_TRACE("width " + std::to_string(c.width) + ", at least " + std::to_string(c.minimumWidth));
+        TDotTicker board;
+        PaintNow(board);
+        TStringList line(QStringList{"TEST"});
+        board.SetShowStrings(line);
+        board.ShowStart();
+        const QImage cleared = Picture(board);
+        for (int tick = 0; tick < 5; ++tick)
+            TimerOf(board).Fire();
+        ASSERT_NE(Picture(board), cleared) << "columns of the line are on the board";
+
+        board.setMinimumWidth(c.minimumWidth);
+        board.resize(c.width, board.height());
+        PaintNow(board);
+        EXPECT_EQ(board.width(), c.after);
+        ASSERT_EQ(board.BoardPicture().Image().size(), QSize(c.after, 33));
+        ExpectAllUnlit(board);
+        const TCanvas& picture = board.BoardPicture().Canvas();
+        for (int x = 3 * (c.after / 3); x < c.after; ++x) {
+            const TColor square = x % 3 == 0 ? clBlack : clTeal;
+            for (int row = 0; row < 11; ++row) {
+                EXPECT_EQ(picture.Pixel(x, 3 * row), clBlack) << x << "," << 3 * row;
+                EXPECT_EQ(picture.Pixel(x, 3 * row + 1), square) << x << "," << 3 * row + 1;
+                EXPECT_EQ(picture.Pixel(x, 3 * row + 2), square) << x << "," << 3 * row + 2;
+            }
+        }
+    }
+}
+
 TEST(Board, AnEqualRoundedWidthStillClearsTheBoard)
 {
     TDotTicker board;
