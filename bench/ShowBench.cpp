@@ -1,6 +1,8 @@
 // The show engine's own operations: a seek far into a show against what a
-// line feed and a full redraw cost, and the headless view's tick, presented to
-// a receiver, against the widget's tick while it is not shown.
+// line feed and a full redraw cost, a seek into a line of 300,000 characters
+// against one into lines of 1,000, a seek a column on against a tick, and the
+// headless view's tick, presented to a receiver, against the widget's tick
+// while it is not shown.
 #include "FullRedrawBoard.h"
 #include "MedianCollector.h"
 
@@ -43,6 +45,36 @@ void SeekFar(benchmark::State& state)
     qint64 position = FarPosition;
     for (auto _ : state)
         show.seek(position += 977);
+}
+
+// A line of 300,000 characters, some 3 million dot columns at 24 rows.
+QString HugeLine()
+{
+    return QStringLiteral("電光掲示板 TEST 0123456789 ").repeated(300'000 / 22 + 1).left(300'000);
+}
+
+// Seeks to places 977 columns apart in a line of 300,000 characters: each
+// draws the board anew. The line is laid out at the first seek and kept.
+void SeekHugeLine(benchmark::State& state)
+{
+    TOffscreenShow show(Width);
+    SetUp(show, {HugeLine(), QStringLiteral("TEST")});
+    qint64 position = 1'000'000;
+    show.seek(position);
+    for (auto _ : state)
+        show.seek(position += 977);
+}
+
+// Seeks a column on at a time in the same line, as a page that follows a sign
+// seeks at each of its frames: each is a tick's work.
+void SeekNextColumn(benchmark::State& state)
+{
+    TOffscreenShow show(Width);
+    SetUp(show, {HugeLine(), QStringLiteral("TEST")});
+    qint64 position = 1'000'000;
+    show.seek(position);
+    for (auto _ : state)
+        show.seek(++position);
 }
 
 // One line feed of a 1,000-character line, the most a seek has to lay out
@@ -128,6 +160,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     Register("seek far", SeekFar);
+    Register("seek 300000", SeekHugeLine);
+    Register("seek next column", SeekNextColumn);
     Register("line feed 1000", LineFeed);
     Register("full redraw", FullRedraw);
     Register("widget tick", WidgetTick);
@@ -143,6 +177,10 @@ int main(int argc, char** argv)
                 Width, 3 * Rows, Rows, QThread::idealThreadCount());
     Row("seek to 10^12, three 1,000-character lines, looping", seek, "a line feed + a full redraw",
         lineFeed > 0 && redraw > 0 ? lineFeed + redraw : -1, 1.0);
+    Row("seek in a 300,000-character line", results.Seconds("seek 300000"), "in three 1,000-character lines",
+        seek, 1.5);
+    Row("seek a column on, 300,000-character line", results.Seconds("seek next column"), "a headless tick",
+        results.Seconds("headless tick"), 1.2);
     Row("headless tick, presented / widget tick, not shown", results.Seconds("headless tick"), "widget",
         results.Seconds("widget tick"), 1.1);
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -67,7 +68,10 @@ TDotShow::TDotShow(QObject* Owner, int Width)
 
     // A change of the installed fonts repaints the board at once.
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, Owner, [this] { WMFontChange(); });
-    FShowStrings->OnChange = [this] { PropertyChanged(TShowProperty::Lines); };
+    FShowStrings->OnChange = [this] {
+        FBoardAtPosition = false;
+        PropertyChanged(TShowProperty::Lines);
+    };
 }
 
 TDotShow::~TDotShow()
@@ -86,6 +90,7 @@ void TDotShow::SetLightColor(TColor Value)
     if (Value == FLightColor)
         return;
     FLightColor = Value;
+    FBoardAtPosition = false;  // the board holds dots of the colour before
     PropertyChanged(TShowProperty::LitColor);
 }
 
@@ -96,6 +101,7 @@ void TDotShow::SetDarkColor(TColor Value)
     if (Value == FDarkColor)
         return;
     FDarkColor = Value;
+    FBoardAtPosition = false;  // the board holds dots of the colour before
     PropertyChanged(TShowProperty::UnlitColor);
 }
 
@@ -106,6 +112,7 @@ void TDotShow::SetBackColor(TColor Value)
     if (Value == FBackColor)
         return;
     FBackColor = Value;
+    FBoardAtPosition = false;  // the board holds dots of the colour before
     PropertyChanged(TShowProperty::GapColor);
 }
 
@@ -117,6 +124,7 @@ void TDotShow::SetShowStrings(const TStrings& Value)
 {
     FShowStrings->Assign(Value);
     FShowCount = FShowStrings->Count();
+    FBoardAtPosition = false;  // no line is loaded now
     MoveShowIndex(-1);
 }
 
@@ -126,6 +134,7 @@ void TDotShow::SetShowIndex(int Value)
 {
     if (Value < 0 || Value >= FShowStrings->Count() || Value == FShowIndex)
         return;
+    FBoardAtPosition = false;
     MoveShowIndex(Value);
 }
 
@@ -168,6 +177,7 @@ void TDotShow::SetShowLoop(bool Value)
     if (Value == FShowLoop)
         return;
     FShowLoop = Value;
+    FBoardAtPosition = false;
     PropertyChanged(TShowProperty::Looping);
     if (FEnding) {
         FEnding = false;
@@ -180,6 +190,7 @@ const TBitmap& TDotShow::BoardPicture() const { return *FBoard; }
 void TDotShow::ShowClear()
 {
     FBoardValid = true;
+    FBoardAtPosition = false;
     FBoard->Canvas().SetBrushColor(FBackColor);
     FBoard->Canvas().FillRect(FBoard->Canvas().ClipRect());
     for (int column = 0; column <= BoardWidth() / 3 + 1; ++column)
@@ -209,6 +220,7 @@ void TDotShow::ShowStart()
 {
     if (FEnding) {
         FEnding = false;
+        FBoardAtPosition = false;
         NextLine();
     }
     if (FShowActive)
@@ -254,6 +266,7 @@ void TDotShow::ShowEnd()
     FGlyphLeft = 0;
     FColumn = -1;
     FEnding = true;
+    FBoardAtPosition = false;
     MoveShowIndex(-1);
 }
 
@@ -288,6 +301,7 @@ void TDotShow::NextLine()
     TCanvas& glyph = FGlyph->Canvas();
     PrepareGlyphFont(glyph);
     FLine.SetText(glyph, line);
+    FLaidOutCharacters += line.size();
     const int lineColumns = std::max(1, FLine.Width());
     FColumnCount = lineColumns + FSpacing;
     FGlyph->SetWidth(std::min(FColumnCount, GlyphWindowWidth));
@@ -348,16 +362,22 @@ void TDotShow::ScrollColumn()
         if (!FShowActive)
             return;
     }
+    ScrollIn();
+    Present();
+}
+
+void TDotShow::ScrollIn()
+{
     if (FColumn >= FGlyphLeft + FGlyph->Width() && FColumn < FColumnCount)
         DrawGlyphWindow(FColumn);  // the next window of a long line
     FLastX = FBoard->Width() - 3;
     FBoard->Canvas().Draw(-3, 0, *FBoard);
     DrawColumn(FLastX, FGlyph->Canvas(), FColumn - FGlyphLeft);
-    Present();
 }
 
 void TDotShow::DrawColumn(int X, const TCanvas& Glyph, int GlyphColumn)
 {
+    ++FDrawnColumns;
     TCanvas& board = FBoard->Canvas();
     for (int row = 0; row < FShowFontH; ++row) {
         const bool lit = Glyph.Pixel(GlyphColumn, row) != clWhite;
@@ -387,8 +407,21 @@ struct TDotShow::TColumnPlace
 
 void TDotShow::seek(qint64 ticks)
 {
-    FPosition = ticks;
     MeasureLines();
+    // Where the board is, or a column on within the line, is a tick's work:
+    // no line feed, so no line event to leave out.
+    if (FBoardAtPosition && FBoardValid
+        && (ticks == FPosition || (ticks == FPosition + 1 && FColumn + 1 < FColumnCount))) {
+        if (ticks != FPosition) {
+            FPosition = ticks;
+            ++FColumn;
+            ScrollIn();
+        }
+        Present();
+        return;
+    }
+
+    FPosition = ticks;
     const qint64 runOut = BoardWidth() / 3 + 1;
     // The last tick that draws: with no lines the first tick stops the show;
     // a one-pass show stops at the tick after its run-out.
@@ -413,6 +446,7 @@ void TDotShow::seek(qint64 ticks)
         if (stopped)
             FColumn = FColumnCount + 1;  // the tick that stopped the show had moved on
     }
+    FBoardAtPosition = true;
     if (stopped && FShowActive)
         ShowStop();
     Present();
@@ -458,16 +492,18 @@ void TDotShow::MeasureLines()
     TCanvas& glyph = FGlyph->Canvas();
     PrepareGlyphFont(glyph);
     const QStringList lines = this->lines();
-    const QString font = glyph.Font().ToQFont().key();
+    // The face, and the ink: a white one lights nothing.
+    const TFont& glyphFont = glyph.Font();
+    const auto font = std::tuple(glyphFont.Name(), glyphFont.Height(), glyphFont.Style(), glyphFont.Color());
     if (!FLineStarts.empty() && lines == FMeasuredLines && font == FMeasuredFont && FSpacing == FMeasuredSpacing)
         return;
-    FLineWidths.clear();
+    FBoardAtPosition = false;  // it shows lines, a face or spacing of before
+    FLayouts.assign(lines.size(), TLineLayout());
     FLineStarts.assign(1, 0);
-    TLineLayout layout;
-    for (const QString& line : lines) {
-        layout.SetText(glyph, line);
-        FLineWidths.push_back(layout.Width());
-        FLineStarts.push_back(FLineStarts.back() + std::max(1, layout.Width()) + FSpacing);
+    for (int line = 0; line < lines.size(); ++line) {
+        FLayouts[line].SetText(glyph, lines[line]);
+        FLaidOutCharacters += lines[line].size();
+        FLineStarts.push_back(FLineStarts.back() + std::max(1, FLayouts[line].Width()) + FSpacing);
     }
     FMeasuredLines = lines;
     FMeasuredFont = font;
@@ -494,17 +530,17 @@ int TDotShow::Predecessor(const TColumnPlace& Place) const
 {
     // An empty line keeps the first column of the line before it that has
     // one; on the first pass there may be none.
-    const int count = int(FLineWidths.size());
+    const int count = int(FLayouts.size());
     const int earliest = Place.Pass > 0 ? Place.Line - count + 1 : 0;
     for (int line = Place.Line - 1; line >= earliest; --line) {
         const int index = (line + count) % count;
-        if (FLineWidths[index] > 0)
+        if (FLayouts[index].Width() > 0)
             return index;
     }
     return -1;
 }
 
-void TDotShow::DrawLineWindow(TLineLayout& Layout, const TColumnPlace& Place, int Left, int Width)
+void TDotShow::DrawLineWindow(const TColumnPlace& Place, int Left, int Width)
 {
     FGlyph->SetWidth(Width);
     FGlyph->SetHeight(FShowFontH);
@@ -512,35 +548,35 @@ void TDotShow::DrawLineWindow(TLineLayout& Layout, const TColumnPlace& Place, in
     glyph.FillRect(glyph.ClipRect());
     if (Place.Line < 0)
         return;  // the run-out is blank
-    PrepareGlyphFont(glyph);
-    if (FLineWidths[Place.Line] == 0 && Left == 0) {
+    const TLineLayout& layout = FLayouts[Place.Line];
+    if (layout.Width() == 0 && Left == 0) {
         if (const int previous = Predecessor(Place); previous >= 0) {
-            Layout.SetText(glyph, FShowStrings->Strings(previous));
-            Layout.Draw(glyph, 0);
+            FLayouts[previous].Draw(glyph, 0);
             glyph.FillRect(QRect(1, 0, Width - 1, FShowFontH));  // its first column only
         }
     }
-    Layout.SetText(glyph, FShowStrings->Strings(Place.Line));
-    Layout.Draw(glyph, Left);
+    layout.Draw(glyph, Left);
 }
 
 void TDotShow::RedrawBoard(qint64 Ticks)
 {
     // The cleared board, then every dot column that a tick still on the board
-    // drew, a line's stretch at a time.
+    // drew, a line's stretch at a time. Each tick draws its column at the
+    // picture's right edge and the ticks after it move it a column left: a
+    // picture between dot columns (the widget's) shows a part of the oldest.
     FBoard->Canvas().SetBrushColor(FBackColor);
     FBoard->Canvas().FillRect(FBoard->Canvas().ClipRect());
     for (int column = 0; column <= BoardWidth() / 3 + 1; ++column)
         DrawDarkColumn(column);
-    const int columns = FBoard->Width() / 3;
+    const int lastX = FBoard->Width() - 3;
+    const int columns = (FBoard->Width() + 2) / 3;
     const qint64 runOut = BoardWidth() / 3 + 1;
-    TLineLayout layout;
     for (qint64 tick = std::max<qint64>(1, Ticks - columns + 1); tick <= Ticks;) {
         const TColumnPlace place = PlaceOf(tick);
         const qint64 length = place.Line < 0 ? runOut : FLineStarts[place.Line + 1] - FLineStarts[place.Line];
         const int stretch = int(std::min(length - place.Column, Ticks - tick + 1));
-        DrawLineWindow(layout, place, int(place.Column), stretch);
-        const int firstX = 3 * int(columns - 1 - (Ticks - tick));
+        DrawLineWindow(place, int(place.Column), stretch);
+        const int firstX = lastX - 3 * int(Ticks - tick);
         for (int column = 0; column < stretch; ++column)
             DrawColumn(firstX + 3 * column, FGlyph->Canvas(), column);
         tick += stretch;
@@ -554,7 +590,7 @@ void TDotShow::LandAt(qint64 Ticks)
     FColumn = int(place.Column);
     if (place.Line < 0) {
         FColumnCount = BoardWidth() / 3 + 1;
-        DrawLineWindow(FLine, place, 0, FColumnCount);
+        DrawLineWindow(place, 0, FColumnCount);
         FGlyphLeft = 0;
         FEnding = true;
         MoveShowIndex(-1);
@@ -562,9 +598,10 @@ void TDotShow::LandAt(qint64 Ticks)
     }
     // The glyph picture holds the window of the line that the ticks would
     // have drawn: windows start at whole multiples of its width.
-    FColumnCount = std::max(1, FLineWidths[place.Line]) + FSpacing;
+    FLine = FLayouts[place.Line];
+    FColumnCount = std::max(1, FLine.Width()) + FSpacing;
     FGlyphLeft = FColumn / GlyphWindowWidth * GlyphWindowWidth;
-    DrawLineWindow(FLine, place, FGlyphLeft, std::min(FColumnCount, GlyphWindowWidth));
+    DrawLineWindow(place, FGlyphLeft, std::min(FColumnCount, GlyphWindowWidth));
     FEnding = false;
     MoveShowIndex(place.Line);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 using TObject = QObject;
@@ -291,6 +292,7 @@ private:
     void NextLine();
     void TimerTick(TObject* Sender);
     void ScrollColumn();
+    void ScrollIn();
     void DrawGlyphWindow(int Left);
     void DrawDarkColumn(int Column);
     void DrawColumn(int X, const TCanvas& Glyph, int GlyphColumn);
@@ -299,7 +301,7 @@ private:
     void MeasureLines();
     TColumnPlace PlaceOf(qint64 Tick) const;
     int Predecessor(const TColumnPlace& Place) const;
-    void DrawLineWindow(TLineLayout& Layout, const TColumnPlace& Place, int Left, int Width);
+    void DrawLineWindow(const TColumnPlace& Place, int Left, int Width);
     void RedrawBoard(qint64 Ticks);
     void LandAt(qint64 Ticks);
 
@@ -312,17 +314,25 @@ private:
     QObject* FOwner;
     /// Ticks since the last seek, plus the position sought.
     qint64 FPosition = 0;
+    /// The board picture and the line state are what a seek to FPosition
+    /// draws, so a seek there or a column on is a tick's work. A seek sets it;
+    /// a tick keeps it; any other change of the picture or the line clears it.
+    bool FBoardAtPosition = false;
     /// The clock's zero, in milliseconds since 1970; only with FFollowsClock.
     qint64 FEpoch = 0;
     bool FFollowsClock = false;
     TShowClock FClock;
-    /// Where each line starts in one pass through the lines, in columns, and
-    /// the pass's length last; measured once for the lines and the font
-    /// (with its height, the rows) they were measured in.
+    /// Each line laid out, and where each starts in one pass through the
+    /// lines, in columns, with the pass's length last: made once for the
+    /// lines, the font (with its height, the rows) and the spacing, so that a
+    /// seek draws just the columns it needs of any line.
+    std::vector<TLineLayout> FLayouts;
     std::vector<qint64> FLineStarts;
-    /// The width of each line in pixels; 0 for a line that shows nothing.
-    std::vector<int> FLineWidths;
     QStringList FMeasuredLines;
-    QString FMeasuredFont;
+    std::tuple<QString, int, TFontStyles, TColor> FMeasuredFont;
     int FMeasuredSpacing = 0;
+    /// Work done since the show was made, for tests and benchmarks to check
+    /// what a seek costs: characters of lines laid out, dot columns drawn.
+    qint64 FLaidOutCharacters = 0;
+    qint64 FDrawnColumns = 0;
 };

@@ -4,6 +4,7 @@
 #include <DotTicker/DotTicker.h>
 #include <DotTicker/OffscreenShow.h>
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <random>
@@ -198,6 +199,178 @@ TEST(Seek, FarPositionsOfALoopingShowRepeatTheFirstPasses)
     EXPECT_EQ(far.ShowIndex(), near.ShowIndex());
     EXPECT_EQ(TDotTickerProbe::Column(far), TDotTickerProbe::Column(near));
     EXPECT_EQ(far.position(), position);
+}
+
+namespace {
+
+// A line of 300,000 characters, kanji, Latin and digits: some 1.8 million
+// dot columns at 11 rows.
+QString HugeLine()
+{
+    return QStringLiteral("電光掲示板 TEST 0123456789 ").repeated(300'000 / 22 + 1).left(300'000);
+}
+
+// The columns Line takes in Show's font.
+qint64 ColumnsOf(TOffscreenShow& show, const QString& line)
+{
+    TBitmap bitmap;
+    bitmap.Canvas().Font().Assign(show.Font());
+    TLineLayout layout;
+    layout.SetText(bitmap.Canvas(), line);
+    return layout.Width();
+}
+
+} // namespace
+
+// A seek into a line of 300,000 characters, wherever it lands, costs the
+// columns on the board and the glyph window it lands in: the lines are laid
+// out once, at the first seek, and never again. So does a clock's late tick.
+// Each seek lands where ticking from a little before it brings the show.
+TEST(Seek, CostsTheColumnsOnTheBoardHoweverLongTheLine)
+{
+    const QString line = HugeLine();
+    const QStringList lines = {line, QStringLiteral("TEST")};
+    TOffscreenShow show;
+    TOffscreenShow ticked;
+    for (TOffscreenShow* each : {&show, &ticked}) {
+        each->setLines(lines);
+        each->start();
+        each->seek(1);
+    }
+    const qint64 laidOut = TDotTickerProbe::LaidOutCharacters(show);
+    EXPECT_EQ(laidOut, line.size() + 4) << "each line laid out once";
+    const qint64 columns = ColumnsOf(show, line);
+    ASSERT_GT(columns, 1'000'000);
+    const int boardColumns = show.BoardPicture().Width() / 3;
+
+    for (const qint64 position : {qint64(5'000), qint64(1'234'567), columns - 50, columns + 3, qint64(1'000'000'000'000)}) {
+        SCOPED_TRACE("seek to " + std::to_string(position));
+        const qint64 drawn = TDotTickerProbe::DrawnColumns(show);
+        show.seek(position);
+        EXPECT_EQ(TDotTickerProbe::LaidOutCharacters(show), laidOut);
+        EXPECT_LE(TDotTickerProbe::DrawnColumns(show) - drawn, boardColumns);
+        EXPECT_LE(TDotTickerProbe::Glyph(show).Width(), 4096);
+
+        ticked.seek(position - 2 * boardColumns);
+        for (int tick = 0; tick < 2 * boardColumns; ++tick)
+            ticked.tick();
+        ASSERT_EQ(StateOf(show), StateOf(ticked)) << Describe(StateOf(ticked));
+    }
+
+    // Following a clock that jumps a million columns at each tick.
+    TManualClock clock;
+    show.setClock(clock.Function());
+    show.setEpoch(QDateTime::fromMSecsSinceEpoch(clock.Now, Qt::UTC));
+    for (int late = 1; late <= 3; ++late) {
+        const qint64 drawn = TDotTickerProbe::DrawnColumns(show);
+        clock.Now += 100'000'000;
+        show.tick();
+        EXPECT_EQ(show.position(), late * 1'000'000);
+        EXPECT_EQ(TDotTickerProbe::LaidOutCharacters(show), laidOut);
+        EXPECT_LE(TDotTickerProbe::DrawnColumns(show) - drawn, boardColumns);
+    }
+}
+
+// A seek to where the board is draws nothing, and one a column on, within
+// the line, draws that column as a tick does; across a line feed it draws
+// the board anew and raises no line event. Each lands where the ticks do.
+TEST(Seek, ToWhereTheBoardIsOrAColumnOnIsATick)
+{
+    const TShowCase showCase{{QStringLiteral("電光掲示板 TEST"), QStringLiteral("0123456789")}, 300, 11, true};
+    const std::vector<qint64> starts = LineStarts(showCase);
+    TOffscreenShow show;
+    TOffscreenShow ticked;
+    StartShow(show, showCase);
+    StartShow(ticked, showCase);
+    int lineEvents = 0;
+    show.OnLineNext = [&](TObject*, int) { ++lineEvents; };
+    show.OnLineEof = [&](TObject*) { ++lineEvents; };
+    show.seek(40);
+    for (int tick = 0; tick < 40; ++tick)
+        ticked.tick();
+
+    // A seek that draws the board anew draws every column a tick has reached.
+    constexpr qint64 Anew = -1;
+    struct Step { qint64 position; qint64 drawn; };
+    const qint64 lastOfFirstLine = starts[1] - 1;
+    const Step steps[] = {
+        {40, 0}, {41, 1}, {42, 1}, {42, 0},
+        {lastOfFirstLine, Anew}, {lastOfFirstLine + 1, Anew}, {lastOfFirstLine + 2, 1},
+        {starts.back() - 1, Anew}, {starts.back(), Anew}, {starts.back() + 1, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE("seek to " + std::to_string(step.position));
+        while (ticked.position() < step.position)
+            ticked.tick();
+        const qint64 drawn = TDotTickerProbe::DrawnColumns(show);
+        show.seek(step.position);
+        EXPECT_EQ(TDotTickerProbe::DrawnColumns(show) - drawn,
+                  step.drawn == Anew ? std::min<qint64>(step.position, 100) : step.drawn);
+        ASSERT_EQ(StateOf(show), StateOf(ticked)) << Describe(StateOf(ticked));
+    }
+    EXPECT_EQ(lineEvents, 0);
+}
+
+// After a change that a tick would not make, a seek draws the board anew,
+// even to where the board is or a column on: it lands as a show changed so
+// from the start does.
+TEST(Seek, AfterAChangeDrawsTheBoardAnew)
+{
+    const TShowCase showCase{{QStringLiteral("電光掲示板 TEST"), QStringLiteral("0123456789")}, 300, 11, true};
+    struct Change { const char* name; std::function<void(TOffscreenShow&)> apply; };
+    const Change changes[] = {
+        {"lit colour", [](TOffscreenShow& show) { show.setLitColor(Qt::red); }},
+        {"unlit colour", [](TOffscreenShow& show) { show.setUnlitColor(Qt::darkRed); }},
+        {"gap colour", [](TOffscreenShow& show) { show.setGapColor(Qt::gray); }},
+        {"clear", [](TOffscreenShow& show) { show.clear(); }},
+        {"rows", [](TOffscreenShow& show) { show.setRows(12); }},
+        {"width", [](TOffscreenShow& show) { show.setWidth(150); }},
+        {"lines", [](TOffscreenShow& show) { show.setLines({QStringLiteral("東京駅"), QStringLiteral("TEST")}); }},
+        {"the same lines", [](TOffscreenShow& show) { show.setLines(show.lines()); }},
+        {"a line in place", [](TOffscreenShow& show) { show.ShowStrings().Insert(0, QStringLiteral("東京駅")); }},
+        {"spacing", [](TOffscreenShow& show) { show.setSpacing(5); }},
+        {"font", [](TOffscreenShow& show) { show.Font().SetName(QStringLiteral("DejaVu Sans")); }},
+        {"current line", [](TOffscreenShow& show) { show.setCurrentLine(1); }},
+        {"end", [](TOffscreenShow& show) { show.end(); }},
+    };
+    for (const Change& change : changes) {
+        for (const qint64 to : {40, 41}) {
+            SCOPED_TRACE(std::string(change.name) + ", seek to " + std::to_string(to));
+            TOffscreenShow show;
+            StartShow(show, showCase);
+            show.seek(40);
+            change.apply(show);
+            show.seek(to);
+            TOffscreenShow fresh;
+            StartShow(fresh, showCase);
+            change.apply(fresh);
+            fresh.seek(to);
+            EXPECT_EQ(StateOf(show), StateOf(fresh)) << Describe(StateOf(fresh));
+        }
+    }
+}
+
+// A widget held between dot columns ticks its columns in from the right
+// edge of its picture, partial cell and all: a seek lands there too.
+TEST(Seek, AWidgetBetweenDotColumnsLandsWhereItsTicksDo)
+{
+    TDotTicker ticked;
+    TDotTicker sought;
+    for (TDotTicker* board : {&ticked, &sought}) {
+        board->setMinimumWidth(302);
+        board->resize(302, 33);
+        board->Font().SetColor(clBlack);
+        emit qGuiApp->fontDatabaseChanged();  // paints: the picture takes the board's size
+        board->setLines({QStringLiteral("電光掲示板 TEST")});
+        board->start();
+    }
+    ASSERT_EQ(sought.BoardPicture().Width(), 302);
+    for (const qint64 position : {5, 60, 101, 150}) {
+        while (ticked.position() < position)
+            ticked.tick();
+        sought.seek(position);
+        EXPECT_EQ(sought.BoardPicture().Image(), ticked.BoardPicture().Image()) << "seek to " << position;
+    }
 }
 
 // Following a clock, the position is the intervals since the epoch at every
