@@ -119,7 +119,9 @@ public:
     void tick();
     /// Puts the show where \a ticks ticks after a start from a cleared board
     /// would have put it: the same board picture, ShowIndex, line and column,
-    /// in time that does not grow with \a ticks, and presents it. Raises no
+    /// in time that grows neither with \a ticks nor with the lines' length
+    /// (each line is laid out once), and presents it. Where the board already
+    /// is, or a column on within the line, it is a tick's work. Raises no
     /// OnLineNext or OnLineEof; currentLineChanged() when the line differs. A
     /// one-pass show sought past its end has run empty and stopped (a running
     /// one raises OnShowActive(false)). Zero or less is the cleared board with
