@@ -259,4 +259,43 @@ TEST_F(FleetCommandTest, AlertListAndWatch)
     watch.waitForFinished(5000);
 }
 
+// The README's broker saves a change at once: a set cleared just before the
+// broker crashes stays cleared, where a database saved every half hour
+// brought the set back.
+TEST_F(FleetCommandTest, AClearedSetStaysClearedThroughABrokerCrash)
+{
+    const auto databaseHolds = [&](const QByteArray& Text) {
+        QFile database(FBroker.Directory() + QStringLiteral("/mosquitto.db"));
+        return database.open(QIODevice::ReadOnly) && database.readAll().contains(Text);
+    };
+    ASSERT_EQ(Fleet(AsOperator() + QStringList{QStringLiteral("set"), QStringLiteral("--group"), QStringLiteral("platform-1"),
+                                               QStringLiteral("--line"), QStringLiteral("cleared before the crash")}).ExitCode, 0);
+    // Saved on the way down, as at any restart.
+    FOperator.reset();
+    FBroker.Stop();
+    ASSERT_TRUE(databaseHolds("cleared before the crash"));
+    ASSERT_EQ(FBroker.Start(), QString());
+
+    ASSERT_EQ(Fleet(AsOperator() + QStringList{QStringLiteral("set"), QStringLiteral("--group"), QStringLiteral("platform-1"),
+                                               QStringLiteral("--clear")}).ExitCode, 0);
+    // The broker answers before it saves: the crash comes once the save is
+    // seen, or after five seconds without one.
+    const bool saved = QTest::qWaitFor([&] { return !databaseHolds("cleared before the crash"); }, 5000);
+    FBroker.Kill();
+    ASSERT_EQ(FBroker.Start(), QString());
+
+    // A marker retained after the group's topic comes first only if the group has none.
+    FOperator = std::make_unique<TBrokerConnection>(FBroker.Settings(QStringLiteral("operator")), QString());
+    FOperator->Open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return FOperator->IsConnected(); }, 10000));
+    ASSERT_EQ(Publish(Topics.SignState(QStringLiteral("marker")), "{}"), QString());
+    TBrokerConnection reader(FBroker.Settings(QStringLiteral("operator")), QString());
+    QSignalSpy messages(&reader, &TBrokerConnection::messageReceived);
+    reader.Subscribe({Topics.GroupSet(QStringLiteral("platform-1")), Topics.SignState(QStringLiteral("marker"))});
+    reader.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
+    EXPECT_EQ(messages.constFirst().at(0).toString(), Topics.SignState(QStringLiteral("marker")))
+        << messages.constFirst().at(1).toByteArray().constData() << (saved ? "" : " (the clear was not saved within 5 s)");
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -118,26 +119,40 @@ QString TTestBroker::WriteConfiguration()
     FTlsPort = ports[0];
     FClientCertPort = ports[1];
     FPlainPort = ports[2];
+    QString configuration = ReadmeSettings();
+    if (configuration.isEmpty())
+        return QStringLiteral("README.md shows no Mosquitto configuration (dotticker.conf) with a listener");
+    configuration.replace(QRegularExpression(QStringLiteral("^password_file .*$"), QRegularExpression::MultilineOption),
+                          QStringLiteral("password_file %1/passwords").arg(directory));
+    configuration.replace(QRegularExpression(QStringLiteral("^acl_file .*$"), QRegularExpression::MultilineOption),
+                          QStringLiteral("acl_file %1/acl").arg(directory));
     const QString tls = QStringLiteral("cafile %1/ca.crt\ncertfile %1/server.crt\nkeyfile %1/server.key\n").arg(directory);
-    const QString configuration =
-        QStringLiteral("per_listener_settings false\n"
-                       "allow_anonymous false\n"
-                       "password_file %1/passwords\n"
-                       "acl_file %1/acl\n"
-                       "persistence true\n"
-                       "persistence_location %1/\n"
-                       "autosave_interval 1\n"
-                       "autosave_on_changes true\n"
-                       // The test may run as root; the broker need not change user to read its files.
-                       "user root\n"
-                       "log_dest stderr\n"
-                       "listener %2 127.0.0.1\n%5"
-                       "listener %3 127.0.0.1\n%5require_certificate true\n"
-                       "listener %4 127.0.0.1\n")
-            .arg(directory).arg(FTlsPort).arg(FClientCertPort).arg(FPlainPort).arg(tls);
+    configuration += QStringLiteral("persistence_location %1/\n"
+                                    // The test may run as root; the broker need not change user to read its files.
+                                    "user root\n"
+                                    "log_dest stderr\n"
+                                    "listener %2 127.0.0.1\n%5"
+                                    "listener %3 127.0.0.1\n%5require_certificate true\n"
+                                    "listener %4 127.0.0.1\n")
+                         .arg(directory).arg(FTlsPort).arg(FClientCertPort).arg(FPlainPort).arg(tls);
     if (!Write(directory + QStringLiteral("/mosquitto.conf"), configuration.toUtf8()))
         return QStringLiteral("cannot write the configuration");
     return {};
+}
+
+QString TTestBroker::ReadmeSettings()
+{
+    QFile readme(QStringLiteral(DOTTICKER_README));
+    if (!readme.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(readme.readAll());
+    // The block after the file's name, up to its first listener.
+    const qsizetype name = text.indexOf(QLatin1String("`/etc/mosquitto/conf.d/dotticker.conf`"));
+    const qsizetype start = text.indexOf(QLatin1String("```\n"), name);
+    const qsizetype listener = text.indexOf(QLatin1String("\nlistener "), start);
+    if (name < 0 || start < 0 || listener < 0 || listener > text.indexOf(QLatin1String("\n```"), start))
+        return {};
+    return text.mid(start + 4, listener + 1 - start - 4);
 }
 
 QString TTestBroker::Start()
@@ -183,6 +198,13 @@ void TTestBroker::Kill()
 {
     FBroker.kill();
     FBroker.waitForFinished(5000);
+}
+
+void TTestBroker::Stop()
+{
+    FBroker.terminate();
+    if (!FBroker.waitForFinished(10000))
+        Kill();
 }
 
 TBrokerSettings TTestBroker::Settings(const QString& User, bool Tls) const

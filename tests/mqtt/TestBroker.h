@@ -5,11 +5,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-// A Mosquitto broker of a test's own on 127.0.0.1, in a directory of its own:
-// a CA and certificates made with openssl, a password file made with
-// mosquitto_passwd and the ACL of the README, with persistence. Three
-// listeners on free ports: TLS, TLS that requires a client certificate, and
-// plain MQTT. Users: "operator" (everything under dotticker/), the signs
+// A Mosquitto broker of a test's own on 127.0.0.1, in a directory of its own,
+// with the README's configuration (its settings before the first listener,
+// persistence and the packet limit among them), a CA and certificates made
+// with openssl, a password file made with mosquitto_passwd and the ACL of the
+// README. Three listeners on free ports: TLS, TLS that requires a client
+// certificate, and plain MQTT. Users: "operator" (everything under dotticker/), the signs
 // "p1-north" and "p1-south" (group platform-1) and "p2-north" (group
 // platform-2); each user's password is its name with "-pw".
 class TTestBroker
@@ -22,6 +23,8 @@ public:
     QString Start();
     // Ends it with SIGKILL, as a crash would.
     void Kill();
+    // Ends it with SIGTERM: it saves its database and ends.
+    void Stop();
 
     // Settings for User over TLS (with the test's CA) or plain MQTT.
     TBrokerSettings Settings(const QString& User, bool Tls = true) const;
@@ -39,6 +42,8 @@ private:
     QString MakeFiles();
     // Picks free ports and writes the configuration for them.
     QString WriteConfiguration();
+    // The README's broker settings, up to its first listener; empty when it shows none.
+    static QString ReadmeSettings();
     QString StartOnce();
 
     QTemporaryDir FDirectory;
