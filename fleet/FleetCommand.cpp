@@ -135,7 +135,7 @@ int Publish(TBrokerConnection& Connection, std::chrono::seconds Limit, const QSt
     QObject::connect(&Connection, &TBrokerConnection::connected, [&] {
         messageId = Connection.Publish(Topic, Message, Retain);
         if (messageId == 0)
-            run.Finish(BrokerFailed, QStringLiteral("cannot publish to %1").arg(Topic));
+            run.Finish(BrokerFailed, Connection.PublishError());
     });
     QObject::connect(&Connection, &TBrokerConnection::published, [&](int MessageId, const QString& Refusal) {
         if (MessageId != messageId)
@@ -173,8 +173,8 @@ int List(TBrokerConnection& Connection, std::chrono::seconds Limit, const TTopic
             states.insert(sign, Payload);
         quiet.start();
     });
-    QObject::connect(&Connection, &TBrokerConnection::subscriptionRefused, [&](const QString& Filter) {
-        run.Finish(BrokerFailed, QStringLiteral("the broker refused the subscription to %1").arg(Filter));
+    QObject::connect(&Connection, &TBrokerConnection::subscriptionRefused, [&](const QString& Filter, const QString& Reason) {
+        run.Finish(BrokerFailed, QStringLiteral("cannot subscribe to %1: %2").arg(Filter, Reason));
     });
     QObject::connect(&Connection, &TBrokerConnection::connectionFailed,
                      [&](const QString& Message) { run.Finish(BrokerFailed, Message); });
@@ -190,8 +190,8 @@ int Watch(TBrokerConnection& Connection, const TTopics& Topics)
         if (const QString sign = Topics.SignOfState(Topic); !sign.isEmpty())
             PrintLine(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss  ")) + SignRow(sign, Payload));
     });
-    QObject::connect(&Connection, &TBrokerConnection::subscriptionRefused, [&](const QString& Filter) {
-        run.Finish(BrokerFailed, QStringLiteral("the broker refused the subscription to %1").arg(Filter));
+    QObject::connect(&Connection, &TBrokerConnection::subscriptionRefused, [&](const QString& Filter, const QString& Reason) {
+        run.Finish(BrokerFailed, QStringLiteral("cannot subscribe to %1: %2").arg(Filter, Reason));
     });
     QObject::connect(&Connection, &TBrokerConnection::connectionFailed, &PrintError);
     return run.Exec();

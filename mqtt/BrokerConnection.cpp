@@ -1,11 +1,13 @@
 #include "BrokerConnection.h"
 
 #include "FleetError.h"
+#include "MqttString.h"
 
 #include <QFile>
 #include <QHostInfo>
 #include <cerrno>
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 namespace {
 
@@ -97,6 +99,10 @@ TBrokerConnection::~TBrokerConnection()
 
 void TBrokerConnection::MakeClient(const QString& ClientId)
 {
+    // The library refuses such an id without a reason of its own.
+    if (!MqttString::IsValid(ClientId))
+        throw TFleetError(QStringLiteral("client id \"%1\": expected no control characters or noncharacters")
+                              .arg(MqttString::Shown(ClientId)));
     const QByteArray clientId = ClientId.toUtf8();
     FClient = mosquitto_new(OrNull(clientId), true, this);
     if (!FClient)
@@ -145,20 +151,49 @@ void TBrokerConnection::SetWill(const QString& Topic, const QByteArray& Payload)
 
 void TBrokerConnection::Subscribe(const QStringList& Filters)
 {
-    FFilters += Filters;
+    FSubscriptions.append({Filters, 0});
     if (FConnected)
-        SendSubscription(Filters);
+        SendSubscription(FSubscriptions.constLast());
+}
+
+void TBrokerConnection::SubscribeToOthers(const QString& Filter)
+{
+    FSubscriptions.append({{Filter}, MQTT_SUB_OPT_NO_LOCAL | MQTT_SUB_OPT_SEND_RETAIN_NEVER});
+    if (FConnected)
+        SendSubscription(FSubscriptions.constLast());
 }
 
 int TBrokerConnection::Publish(const QString& Topic, const QByteArray& Payload, bool Retain)
 {
-    if (!FConnected)
+    FPublishError.clear();
+    if (!FConnected) {
+        FPublishError = QStringLiteral("not connected to the broker %1").arg(Url());
         return 0;
+    }
     int messageId = 0;
     const int code = mosquitto_publish(FClient, &messageId, Topic.toUtf8().constData(), static_cast<int>(Payload.size()),
                                        Payload.constData(), 1, Retain);
+    const int error = errno;
     WatchSocket();
-    return code == MOSQ_ERR_SUCCESS ? messageId : 0;
+    if (code == MOSQ_ERR_SUCCESS)
+        return messageId;
+    QString reason;
+    if (code == MOSQ_ERR_MALFORMED_UTF8 || !MqttString::IsValid(Topic))
+        reason = QStringLiteral("the topic holds characters MQTT does not take");
+    else if (code == MOSQ_ERR_OVERSIZE_PACKET)
+        reason = QStringLiteral("the message, %1 bytes, is larger than the broker takes (packets of at most %2 bytes)")
+                     .arg(Payload.size()).arg(FPacketLimit);
+    else if (code == MOSQ_ERR_PAYLOAD_SIZE)
+        reason = QStringLiteral("the message, %1 bytes, is larger than MQTT takes").arg(Payload.size());
+    else
+        reason = ErrorText(code, error);
+    FPublishError = QStringLiteral("cannot publish to \"%1\": %2").arg(MqttString::Shown(Topic), reason);
+    return 0;
+}
+
+QString TBrokerConnection::PublishError() const
+{
+    return FPublishError;
 }
 
 void TBrokerConnection::Open()
@@ -193,7 +228,7 @@ QString TBrokerConnection::Url() const
     return FSettings.Url();
 }
 
-void TBrokerConnection::OnConnect(mosquitto*, void* Self, int Reason, int, const mqtt5__property*)
+void TBrokerConnection::OnConnect(mosquitto*, void* Self, int Reason, int, const mqtt5__property* Properties)
 {
     const TErrnoKeeper keeper;
     TBrokerConnection& connection = *Connection(Self);
@@ -205,7 +240,12 @@ void TBrokerConnection::OnConnect(mosquitto*, void* Self, int Reason, int, const
     }
     connection.FConnected = true;
     connection.FBackoff.Reset();
-    connection.SendSubscription(connection.FFilters);
+    // The library refuses a larger packet itself; its limit is for messages.
+    connection.FPacketLimit = 0;
+    mosquitto_property_read_int32(Properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, &connection.FPacketLimit, false);
+    connection.FSubscribing.clear();
+    for (const TSubscription& subscription : std::as_const(connection.FSubscriptions))
+        connection.SendSubscription(subscription);
     connection.Post([&connection] { emit connection.connected(); });
 }
 
@@ -249,12 +289,13 @@ void TBrokerConnection::OnSubscribe(mosquitto*, void* Self, int MessageId, int C
 {
     const TErrnoKeeper keeper;
     TBrokerConnection& connection = *Connection(Self);
-    if (MessageId != connection.FSubscription)
-        return;
-    for (int index = 0; index < Count && index < connection.FSubscribing.size(); ++index) {
-        const QString filter = connection.FSubscribing.at(index);
-        if (Granted[index] >= 128)
-            connection.Post([&connection, filter] { emit connection.subscriptionRefused(filter); });
+    const QStringList filters = connection.FSubscribing.take(MessageId);
+    for (int index = 0; index < Count && index < filters.size(); ++index) {
+        if (Granted[index] < 128)
+            continue;
+        const QString filter = filters.at(index);
+        const QString reason = QString::fromUtf8(mosquitto_reason_string(Granted[index]));
+        connection.Post([&connection, filter, reason] { emit connection.subscriptionRefused(filter, reason); });
     }
 }
 
@@ -296,21 +337,30 @@ void TBrokerConnection::Resolved(const QHostInfo& Host)
     WatchSocket();
 }
 
-void TBrokerConnection::SendSubscription(const QStringList& Filters)
+void TBrokerConnection::SendSubscription(const TSubscription& Subscription)
 {
-    if (Filters.isEmpty())
+    if (Subscription.Filters.isEmpty())
         return;
     std::vector<QByteArray> filters;
     std::vector<char*> pointers;
-    for (const QString& filter : Filters)
+    for (const QString& filter : Subscription.Filters)
         filters.push_back(filter.toUtf8());
     for (QByteArray& filter : filters)
         pointers.push_back(filter.data());
     // One request, so that the broker's answer lists the filters in this order.
-    FSubscribing = Filters;
-    FSubscription = 0;
-    mosquitto_subscribe_multiple(FClient, &FSubscription, static_cast<int>(pointers.size()), pointers.data(), 1, 0, nullptr);
+    int messageId = 0;
+    const int code = mosquitto_subscribe_multiple(FClient, &messageId, static_cast<int>(pointers.size()), pointers.data(), 1,
+                                                  Subscription.Options, nullptr);
+    const int error = errno;
     WatchSocket();
+    if (code == MOSQ_ERR_SUCCESS) {
+        FSubscribing.insert(messageId, Subscription.Filters);
+        return;
+    }
+    // This may run inside the library's connect callback: reported after it.
+    const QString reason = ErrorText(code, error);
+    for (const QString& filter : Subscription.Filters)
+        Post([this, filter, reason] { emit subscriptionRefused(filter, reason); });
 }
 
 void TBrokerConnection::Failed(const QString& Message)

@@ -45,11 +45,19 @@ public:
     // The message the broker publishes, retained, when the connection ends
     // without a farewell. Set it before Open().
     void SetWill(const QString& Topic, const QByteArray& Payload);
-    // Topic filters to subscribe to now, if connected, and at every connection.
+    // Topic filters to subscribe to now, if connected, and at every
+    // connection, in one request: the library refuses a request as a whole.
     void Subscribe(const QStringList& Filters);
+    // Like Subscribe(), for the messages others publish to Filter from now
+    // on: neither this client's own nor the retained one.
+    void SubscribeToOthers(const QString& Filter);
     // Publishes at QoS 1. Returns the message's id for published(), or 0
-    // when not connected (nothing is sent).
+    // when nothing is sent: PublishError() says why.
     int Publish(const QString& Topic, const QByteArray& Payload, bool Retain);
+    // Why the last Publish() sent nothing, one line: not connected, a topic
+    // MQTT does not take, a message larger than the broker takes (its packet
+    // limit); empty after a Publish() that sent its message.
+    QString PublishError() const;
     // Starts connecting.
     void Open();
     // Sends a farewell: the broker drops the will. No more attempts follow.
@@ -66,8 +74,9 @@ signals:
     void messageReceived(const QString& Topic, const QByteArray& Payload);
     // The broker's answer to Publish(): Refusal is empty when it took the message.
     void published(int MessageId, const QString& Refusal);
-    // The broker refused a subscription to Filter (the user may not read it).
-    void subscriptionRefused(const QString& Filter);
+    // A subscription to Filter was not made: the broker refused it (the user
+    // may not read it), or the library refused the request. Reason says which.
+    void subscriptionRefused(const QString& Filter, const QString& Reason);
 
 private:
     static void OnConnect(mosquitto*, void* Self, int Reason, int Flags, const mqtt5__property*);
@@ -86,7 +95,14 @@ private:
     void WriteReady();
     void CheckClosed(int Code, int Errno);
     void Housekeeping();
-    void SendSubscription(const QStringList& Filters);
+    // One subscription request, made again at every connection.
+    struct TSubscription
+    {
+        QStringList Filters;
+        int Options = 0;
+    };
+
+    void SendSubscription(const TSubscription& Subscription);
     void WatchSocket();
     void DropNotifiers();
     // The library's callbacks run inside its calls, which must not be entered
@@ -108,9 +124,10 @@ private:
     bool FConnected = false;
     bool FDisconnectReported = false;   // the library called back for this attempt's end
     int FResolving = -1;          // the host lookup under way
-    QStringList FFilters;
-    QStringList FSubscribing;     // the filters of the last subscribe, in its order
-    int FSubscription = 0;        // its message id
+    QList<TSubscription> FSubscriptions;
+    QHash<int, QStringList> FSubscribing;   // the filters of each request not yet answered, by message id
+    quint32 FPacketLimit = 0;     // the largest packet the broker takes; 0: no limit given
+    QString FPublishError;
     QString FRefusal;             // why the broker refused the connection, until it is closed
     QString FLastLibraryError;    // the library's last error line (TLS errors say more there)
     QStringList FPendingTopics;   // in order of their newest message

@@ -1,6 +1,7 @@
 #include "BrokerOptions.h"
 
 #include "FleetError.h"
+#include "MqttString.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +58,9 @@ TBrokerSettings TBrokerOptions::Read(const QCommandLineParser& Parser, const QPr
         throw TFleetError(QStringLiteral("--mqtt-ca, --mqtt-cert and --mqtt-key need an mqtts:// broker"));
 
     settings.User = Value(Parser, "mqtt-user");
+    if (!MqttString::IsValid(settings.User))
+        throw TFleetError(QStringLiteral("--mqtt-user: expected a user name without control characters or noncharacters, got \"%1\"")
+                              .arg(MqttString::Shown(settings.User)));
     if (Parser.isSet(QStringLiteral("mqtt-password-file")))
         settings.Password = ReadPasswordFile(Value(Parser, "mqtt-password-file"));
     else

@@ -16,8 +16,8 @@ public:
     static void Add(QCommandLineParser& Parser);
     // Reads the options from a parser that has parsed the command line.
     // Throws TFleetError for a missing or bad URL, an unreadable file, a
-    // certificate without its key, TLS files for a plain connection, or a
-    // password without a user.
+    // certificate without its key, TLS files for a plain connection, a user
+    // name MQTT does not take, or a password without a user.
     static TBrokerSettings Read(const QCommandLineParser& Parser, const QProcessEnvironment& Environment);
     // --topic-prefix, "dotticker" when not given.
     static QString TopicPrefix(const QCommandLineParser& Parser);

@@ -41,8 +41,8 @@ TSignLink::TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const
     connect(&FConnection, &TBrokerConnection::connected, this, &TSignLink::Connected);
     connect(&FConnection, &TBrokerConnection::connectionFailed, this, &TSignLink::Tell);
     connect(&FConnection, &TBrokerConnection::messageReceived, this, &TSignLink::Received);
-    connect(&FConnection, &TBrokerConnection::subscriptionRefused, this, [this](const QString& Filter) {
-        ReportError(QStringLiteral("the broker refused the subscription to %1").arg(Filter));
+    connect(&FConnection, &TBrokerConnection::subscriptionRefused, this, [this](const QString& Filter, const QString& Reason) {
+        ReportError(QStringLiteral("cannot subscribe to %1: %2").arg(Filter, Reason));
     });
     connect(&FConnection, &TBrokerConnection::published, this, [this](int, const QString& Refusal) {
         if (!Refusal.isEmpty())

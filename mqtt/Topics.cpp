@@ -1,12 +1,15 @@
 #include "Topics.h"
 
 #include "FleetError.h"
+#include "MqttString.h"
 
 namespace {
 
-bool HasWildcard(const QString& Text)
+// Whether Text can be part of a topic a client publishes to: no wildcard, and
+// nothing MQTT does not take.
+bool IsTopicText(const QString& Text)
 {
-    return Text.contains(QLatin1Char('+')) || Text.contains(QLatin1Char('#')) || Text.contains(QChar(0));
+    return !Text.contains(QLatin1Char('+')) && !Text.contains(QLatin1Char('#')) && MqttString::IsValid(Text);
 }
 
 } // namespace
@@ -14,9 +17,12 @@ bool HasWildcard(const QString& Text)
 TTopics::TTopics(const QString& Prefix)
     : FPrefix(Prefix)
 {
-    if (Prefix.isEmpty() || HasWildcard(Prefix) || Prefix.startsWith(QLatin1Char('/')) || Prefix.endsWith(QLatin1Char('/')))
-        throw TFleetError(QStringLiteral("topic prefix \"%1\": expected one or more topic levels without + or #, "
-                                         "not starting or ending with /").arg(Prefix.left(100)));
+    // A topic that starts with $ is the broker's own ($SYS).
+    if (Prefix.isEmpty() || !IsTopicText(Prefix) || Prefix.startsWith(QLatin1Char('/')) || Prefix.endsWith(QLatin1Char('/'))
+        || Prefix.startsWith(QLatin1Char('$')))
+        throw TFleetError(QStringLiteral("topic prefix \"%1\": expected one or more topic levels without +, #, control "
+                                         "characters or noncharacters, not starting with $ or /, not ending with /")
+                              .arg(MqttString::Shown(Prefix.left(100))));
 }
 
 QString TTopics::GroupSet(const QString& Group) const
@@ -61,9 +67,10 @@ QString TTopics::SignOfState(const QString& Topic) const
 
 void TTopics::CheckName(const QString& Name, const QString& What)
 {
-    if (Name.isEmpty() || Name.size() > 100 || Name.contains(QLatin1Char('/')) || HasWildcard(Name))
-        throw TFleetError(QStringLiteral("%1 name \"%2\": expected 1 to 100 characters without /, + or #")
-                              .arg(What, Name.left(100)));
+    if (Name.isEmpty() || Name.size() > 100 || Name.contains(QLatin1Char('/')) || !IsTopicText(Name))
+        throw TFleetError(QStringLiteral("%1 name \"%2\": expected 1 to 100 characters without /, +, #, control "
+                                         "characters or noncharacters")
+                              .arg(What, MqttString::Shown(Name.left(100))));
 }
 
 QString TTopics::Topic(const QString& Kind, const QString& Name, const QString& Leaf) const

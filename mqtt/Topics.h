@@ -11,12 +11,14 @@
 class TTopics
 {
 public:
-    // Throws TFleetError for a prefix that is empty, holds a wildcard
-    // (+ or #) or starts or ends with a slash.
+    // Throws TFleetError for a prefix that is empty, holds a wildcard (+ or
+    // #) or a character MQTT does not take (MqttString), starts with $ or a
+    // slash or ends with a slash.
     explicit TTopics(const QString& Prefix = QStringLiteral("dotticker"));
 
     // Each throws TFleetError for a name that is empty, longer than 100
-    // characters, or holds a slash or a wildcard.
+    // characters, or holds a slash, a wildcard or a character MQTT does not
+    // take: a control character, a noncharacter, half of a surrogate pair.
     QString GroupSet(const QString& Group) const;
     QString GroupAlert(const QString& Group) const;
     QString SignSet(const QString& Sign) const;

@@ -3,6 +3,9 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QProcess>
 
 namespace {
@@ -145,7 +148,9 @@ TEST_F(FleetCommandTest, BadOptionsAreRefusedAndPublishNothing)
         {{QStringLiteral("set"), group, platform, QStringLiteral("--line"), QStringLiteral("a"), QStringLiteral("--seconds"), QStringLiteral("5")}, "--seconds is not an option of set"},
         {{QStringLiteral("set"), QStringLiteral("--line"), QStringLiteral("a")}, "give --sign ID or --group NAME"},
         {{QStringLiteral("set"), group, platform, QStringLiteral("--sign"), QStringLiteral("x"), QStringLiteral("--line"), QStringLiteral("a")}, "give --sign ID or --group NAME"},
-        {{QStringLiteral("set"), group, QStringLiteral("platform/1"), QStringLiteral("--line"), QStringLiteral("a")}, "group name \"platform/1\": expected 1 to 100 characters without /, + or #"},
+        {{QStringLiteral("set"), group, QStringLiteral("platform/1"), QStringLiteral("--line"), QStringLiteral("a")}, "group name \"platform/1\": expected 1 to 100 characters without /, +, #, control characters or noncharacters"},
+        {{QStringLiteral("set"), QStringLiteral("--sign"), QStringLiteral("p1\tnorth"), QStringLiteral("--line"), QStringLiteral("a")}, "sign name \"p1\\u0009north\""},
+        {{QStringLiteral("alert"), group, QStringLiteral("platform\uFDD0"), QStringLiteral("--text"), QStringLiteral("a")}, "group name \"platform\\uFDD0\""},
         {{QStringLiteral("set"), group, QStringLiteral("#"), QStringLiteral("--line"), QStringLiteral("a")}, "group name \"#\""},
         {{QStringLiteral("alert"), group, platform}, "an alert needs \"text\" or \"lines\""},
         {{QStringLiteral("alert"), group, platform, QStringLiteral("--text"), QStringLiteral("a"), QStringLiteral("--seconds"), QStringLiteral("0")}, "seconds: expected a whole number from 1 to 86400, got 0"},
@@ -163,6 +168,10 @@ TEST_F(FleetCommandTest, BadOptionsAreRefusedAndPublishNothing)
     EXPECT_EQ(Fleet({QStringLiteral("list")}).Errors, QStringLiteral("dotticker-fleet: no broker: give --mqtt mqtt://host or mqtts://host\n"));
     EXPECT_EQ(Fleet({QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:1"), QStringLiteral("list")}, QStringLiteral("operator-pw")).Errors,
               QStringLiteral("dotticker-fleet: a password needs --mqtt-user\n"));
+    const TFleetResult tab = Fleet({QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1:1"), QStringLiteral("--mqtt-user"),
+                                    QStringLiteral("op\terator"), QStringLiteral("list")});
+    EXPECT_EQ(tab.ExitCode, 2);
+    EXPECT_TRUE(tab.Errors.startsWith(QStringLiteral("dotticker-fleet: --mqtt-user: expected a user name without control characters"))) << tab.Errors.toStdString();
 }
 
 TEST_F(FleetCommandTest, CredentialsFromTheEnvironmentAndWrongOnesNeverShown)
@@ -296,6 +305,59 @@ TEST_F(FleetCommandTest, AClearedSetStaysClearedThroughABrokerCrash)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
     EXPECT_EQ(messages.constFirst().at(0).toString(), Topics.SignState(QStringLiteral("marker")))
         << messages.constFirst().at(1).toByteArray().constData() << (saved ? "" : " (the clear was not saved within 5 s)");
+}
+
+// The page's API answers a name MQTT does not take as a bad request, and
+// publishes nothing for it; a good name is published.
+TEST_F(FleetCommandTest, ThePageRefusesNamesMqttDoesNotTake)
+{
+    QProcess serve;
+    EndsWithTheTest(serve);
+    serve.setProcessEnvironment(Environment(QStringLiteral("operator-pw")));
+    serve.start(QStringLiteral(DOTTICKER_FLEET_PROGRAM),
+                {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--mqtt"),
+                 QStringLiteral("mqtt://127.0.0.1:%1").arg(FBroker.PlainPort()), QStringLiteral("--mqtt-user"), QStringLiteral("operator")});
+    QByteArray output;
+    ASSERT_TRUE(QTest::qWaitFor([&] { output += serve.readAllStandardOutput(); return output.contains('\n'); }, 10000));
+    const QByteArray page = output.mid(output.indexOf("http://")).trimmed();
+    ASSERT_TRUE(page.startsWith("http://127.0.0.1:")) << output.constData();
+
+    TBrokerConnection reader(FBroker.Settings(QStringLiteral("operator")), QString());
+    QSignalSpy sets(&reader, &TBrokerConnection::messageReceived);
+    reader.Subscribe({QStringLiteral("dotticker/group/+/set")});
+    reader.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader.IsConnected(); }, 10000));
+
+    QNetworkAccessManager network;
+    network.setProxy(QNetworkProxy::NoProxy);
+    const auto post = [&](const QByteArray& Group, QByteArray* Answer = nullptr) {
+        QNetworkRequest request(QUrl(QString::fromLatin1(page + "api/set")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("Origin", page.chopped(1));
+        const std::unique_ptr<QNetworkReply> reply(network.post(request, R"({"group": ")" + Group + R"(", "state": {"rows": 9}})"));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+            return -1;
+        if (Answer)
+            *Answer = reply->readAll();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    // Accepted once the page is connected to the broker.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return post("platform-1") == 202; }, 10000));
+    for (const QByteArray& bad : {QByteArray("platform\\t1"), QByteArray("platform\\uffff"), QByteArray("platform\\ufdd0"),
+                                  QByteArray("platform\\ud800"), QByteArray("platform\\udc001")}) {
+        QByteArray answer;
+        EXPECT_EQ(post(bad, &answer), 400) << bad.constData() << ": " << answer.constData();
+        EXPECT_TRUE(answer.contains("group name")) << answer.constData();
+    }
+    ASSERT_EQ(post("platform-2"), 202);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sets.isEmpty() && sets.constLast().at(0) == Topics.GroupSet(QStringLiteral("platform-2")); }, 10000));
+    QStringList topics;
+    for (const QList<QVariant>& set : std::as_const(sets))
+        topics.append(set.at(0).toString());
+    topics.removeDuplicates();
+    EXPECT_EQ(topics.join(QLatin1Char(' ')).toStdString(), "dotticker/group/platform-1/set dotticker/group/platform-2/set");
+    serve.kill();
+    serve.waitForFinished(5000);
 }
 
 } // namespace

@@ -211,8 +211,43 @@ TEST(TopicsTest, NamesThatWouldReachOtherTopicsAreRefused)
                                 QStringLiteral("a+"), QString(101, QLatin1Char('a'))})
         EXPECT_FALSE(ErrorOf([&] { topics.SignSet(name); }).isEmpty()) << name.toStdString();
     for (const QString& prefix : {QString(), QStringLiteral("/dotticker"), QStringLiteral("dotticker/"),
-                                  QStringLiteral("dot#"), QStringLiteral("+")})
+                                  QStringLiteral("dot#"), QStringLiteral("+"), QStringLiteral("$SYS"),
+                                  QStringLiteral("dot\tticker")})
         EXPECT_FALSE(ErrorOf([&] { TTopics{prefix}; }).isEmpty()) << prefix.toStdString();
+}
+
+// MQTT and Mosquitto's library take no control characters, noncharacters or
+// halves of surrogate pairs in a topic: such a name is refused with the
+// character shown, never sent to fail at the broker or turned into another topic.
+TEST(TopicsTest, NamesMqttDoesNotTakeAreRefusedAndShown)
+{
+    const struct {
+        QString Name;
+        const char* Shown;
+    } cases[] = {
+        {QStringLiteral("platform\t1"), "platform\\u00091"},
+        {QStringLiteral("a\nb"), "a\\u000Ab"},
+        {QString(QChar(0)), "\\u0000"},
+        {QStringLiteral("a\u007F"), "a\\u007F"},
+        {QStringLiteral("a\u0085"), "a\\u0085"},
+        {QStringLiteral("a\uFFFF"), "a\\uFFFF"},
+        {QStringLiteral("a\uFFFE"), "a\\uFFFE"},
+        {QStringLiteral("a\uFDD0"), "a\\uFDD0"},
+        {QString::fromUcs4(U"a\U0001FFFF"), "a\\uD83F\\uDFFF"},
+        {QStringLiteral("a") + QChar(0xD800), "a\\uD800"},
+        {QChar(0xDC00) + QStringLiteral("b"), "\\uDC00b"},
+    };
+    const TTopics topics;
+    for (const auto& bad : cases) {
+        const QString message = ErrorOf([&] { topics.GroupSet(bad.Name); });
+        EXPECT_EQ(message, QStringLiteral("group name \"%1\": expected 1 to 100 characters without /, +, #, control "
+                                          "characters or noncharacters").arg(QString::fromUtf8(bad.Shown)))
+            << bad.Shown;
+    }
+    // Any other character is taken, a pair of surrogates too.
+    for (const QString& good : {QStringLiteral("東京"), QStringLiteral("p1-north"), QStringLiteral("🚉 $ ä"),
+                                QStringLiteral("\u00A0")})
+        EXPECT_EQ(ErrorOf([&] { topics.SignState(good); }), QString()) << good.toStdString();
 }
 
 TEST(BackoffTest, WaitsGrowToTheLimitWithJitter)
@@ -322,6 +357,18 @@ TEST_F(BrokerOptionsTest, BadSecurityOptionsAreRefusedWithoutTheSecret)
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(bad.Message))) << message.toStdString();
         EXPECT_FALSE(message.contains(QStringLiteral("hunter2")));
     }
+}
+
+// Mosquitto's library refuses such a user name only when the client is made;
+// the options refuse it first, as a usage error with its reason.
+TEST_F(BrokerOptionsTest, UserNamesMqttDoesNotTakeAreRefused)
+{
+    const QStringList broker = {QStringLiteral("--mqtt"), QStringLiteral("mqtt://b"), QStringLiteral("--mqtt-user")};
+    for (const QString& user : {QStringLiteral("p1\tnorth"), QStringLiteral("p1\uFFFF"), QString(QChar(0xD800))})
+        EXPECT_TRUE(ErrorOf([&] { Read(broker + QStringList{user}); })
+                        .startsWith(QStringLiteral("--mqtt-user: expected a user name without control characters or noncharacters")))
+            << ErrorOf([&] { Read(broker + QStringList{user}); }).toStdString();
+    EXPECT_EQ(Read(broker + QStringList{QStringLiteral("駅 north")}).User, QStringLiteral("駅 north"));
 }
 
 } // namespace

@@ -224,16 +224,22 @@ TEST_F(SignProgramTest, FleetOptionsAreChecked)
     } cases[] = {
         {{QStringLiteral("--group"), QStringLiteral("platform-1")}, "--group needs --mqtt"},
         {{QStringLiteral("--mqtt"), QStringLiteral("http://broker")}, "--mqtt: expected mqtt://host[:port] or mqtts://host[:port], got 'http://broker'"},
-        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--sign-id"), QStringLiteral("a/b")}, "sign name \"a/b\": expected 1 to 100 characters without /, + or #"},
-        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--group"), QStringLiteral("#")}, "group name \"#\": expected 1 to 100 characters without /, + or #"},
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--sign-id"), QStringLiteral("a/b")}, "sign name \"a/b\": expected 1 to 100 characters without /, +, #, control characters or noncharacters"},
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--group"), QStringLiteral("#")}, "group name \"#\": expected 1 to 100 characters without /, +, #, control characters or noncharacters"},
         {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--topic-prefix"), QStringLiteral("a/+")}, "topic prefix \"a/+\""},
+        // Names and a user the broker's library refuses: usage errors, not a failed start.
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--sign-id"), QStringLiteral("p1\tnorth")}, "sign name \"p1\\u0009north\""},
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--group"), QStringLiteral("platform\u00851")}, "group name \"platform\\u00851\""},
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--mqtt-user"), QStringLiteral("p1\tnorth")}, "--mqtt-user: expected a user name without control characters or noncharacters"},
     };
     for (const auto& bad : cases) {
         QProcess sign;
+        EndsWithTheTest(sign);
         sign.start(QStringLiteral(DOTTICKER_SIGN_PROGRAM),
                    QStringList{QStringLiteral("--headless"), QStringLiteral("--ddp"), QStringLiteral("127.0.0.1:9"), QStringLiteral("--line"), QStringLiteral("x")} + bad.Arguments);
-        ASSERT_TRUE(sign.waitForFinished(10000));
-        EXPECT_EQ(sign.exitCode(), 2);
+        ASSERT_TRUE(sign.waitForFinished(10000)) << bad.Message;
+        EXPECT_EQ(sign.exitStatus(), QProcess::NormalExit) << bad.Message;
+        EXPECT_EQ(sign.exitCode(), 2) << bad.Message;
         EXPECT_TRUE(QString::fromUtf8(sign.readAllStandardError()).startsWith(QStringLiteral("dotticker-sign: ") + QString::fromUtf8(bad.Message)))
             << bad.Message;
     }

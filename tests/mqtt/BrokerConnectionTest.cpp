@@ -1,0 +1,52 @@
+#include "BrokerTestSupport.h"
+#include "Topics.h"
+
+namespace {
+
+const TTopics Topics;
+
+// A subscription the library refuses is never silent: its request's filters
+// are reported, and the requests apart from it are made.
+TEST_F(BrokerTest, RefusedSubscriptionsAreReported)
+{
+    TBrokerConnection sign(FBroker.Settings(QStringLiteral("p1-north")), QString());
+    QSignalSpy refusals(&sign, &TBrokerConnection::subscriptionRefused);
+    const QString own = Topics.SignSet(QStringLiteral("p1-north"));
+    const QString bad = QStringLiteral("dotticker/group/platform\t1/set");
+    sign.Subscribe({own});
+    sign.Subscribe({bad, Topics.SignAlert(QStringLiteral("p1-north"))});
+    sign.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals.size() == 2; }, 10000)) << refusals.size();
+    EXPECT_EQ(refusals.at(0), QVariantList({bad, QStringLiteral("Malformed UTF-8")}));
+    EXPECT_EQ(refusals.at(1), QVariantList({Topics.SignAlert(QStringLiteral("p1-north")), QStringLiteral("Malformed UTF-8")}));
+
+    QSignalSpy messages(&sign, &TBrokerConnection::messageReceived);
+    ASSERT_EQ(Publish(own, R"({"rows": 5})"), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
+}
+
+// Nothing sent: not connected, a topic MQTT does not take, a message larger
+// than the broker takes (the README's limit, 1 MiB) each say so.
+TEST_F(BrokerTest, PublishSaysWhyNothingWasSent)
+{
+    TBrokerConnection closed(FBroker.Settings(QStringLiteral("operator")), QString());
+    EXPECT_EQ(closed.Publish(Topics.SignSet(QStringLiteral("p1-north")), "{}", true), 0);
+    EXPECT_EQ(closed.PublishError(), QStringLiteral("not connected to the broker %1").arg(closed.Url()));
+
+    const QString topic = QStringLiteral("dotticker/sign/p1\tnorth/set");
+    EXPECT_EQ(FOperator->Publish(topic, "{}", true), 0);
+    EXPECT_EQ(FOperator->PublishError(), QStringLiteral("cannot publish to \"dotticker/sign/p1\\u0009north/set\": "
+                                                        "the topic holds characters MQTT does not take"));
+
+    const QByteArray large(1024 * 1024, 'x');
+    EXPECT_EQ(FOperator->Publish(Topics.SignSet(QStringLiteral("p1-north")), large, true), 0);
+    EXPECT_EQ(FOperator->PublishError(),
+              QStringLiteral("cannot publish to \"dotticker/sign/p1-north/set\": the message, 1048576 bytes, is larger "
+                             "than the broker takes (packets of at most 1048576 bytes)"));
+
+    // The next message that is sent clears the reason.
+    EXPECT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"rows": 5})"), QString());
+    EXPECT_EQ(FOperator->PublishError(), QString());
+}
+
+} // namespace
