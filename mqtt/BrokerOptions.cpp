@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -94,11 +97,19 @@ void TBrokerOptions::ReadUrl(const QString& Url, TBrokerSettings& Settings)
 
 QByteArray TBrokerOptions::ReadPasswordFile(const QString& Path)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw TFleetError(QStringLiteral("--mqtt-password-file: cannot read '%1': %2").arg(Path, file.errorString()));
+    // Opened without waiting, as a FIFO's open waits for a writer, and read
+    // only as a regular file: a FIFO or a device could make the read wait for
+    // ever, before any timeout runs.
+    const int descriptor = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
+        throw TFleetError(QStringLiteral("--mqtt-password-file: cannot read '%1': %2").arg(Path, qt_error_string(errno)));
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        throw TFleetError(QStringLiteral("--mqtt-password-file: '%1' is not a regular file").arg(Path));
     const QByteArray data = file.read(PasswordFileLimit + 1);
-    if (data.size() > PasswordFileLimit)
+    if (status.st_size > PasswordFileLimit || data.size() > PasswordFileLimit)
         throw TFleetError(QStringLiteral("--mqtt-password-file: '%1' is larger than 4 KiB").arg(Path));
     const qsizetype lineEnd = data.indexOf('\n');
     QByteArray password = lineEnd < 0 ? data : data.left(lineEnd);

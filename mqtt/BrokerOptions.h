@@ -24,6 +24,7 @@ public:
 
     // Host and port (and whether it is TLS) of mqtt://host[:port] or mqtts://host[:port].
     static void ReadUrl(const QString& Url, TBrokerSettings& Settings);
-    // The first line of a password file, at most 4 KiB.
+    // The first line of a password file: a regular file of at most 4 KiB.
+    // Never waits: a FIFO or a device is refused, not read.
     static QByteArray ReadPasswordFile(const QString& Path);
 };

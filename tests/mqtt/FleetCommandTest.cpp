@@ -7,6 +7,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +173,15 @@ TEST_F(FleetCommandTest, BadOptionsAreRefusedAndPublishNothing)
                                     QStringLiteral("op\terator"), QStringLiteral("list")});
     EXPECT_EQ(tab.ExitCode, 2);
     EXPECT_TRUE(tab.Errors.startsWith(QStringLiteral("dotticker-fleet: --mqtt-user: expected a user name without control characters"))) << tab.Errors.toStdString();
+
+    // A FIFO or a device as the password file is refused at once, never read.
+    const QString fifo = FBroker.Directory() + QStringLiteral("/password.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& file : {fifo, QStringLiteral("/dev/zero")}) {
+        const TFleetResult result = Fleet(As(QStringLiteral("operator"), file) + QStringList{QStringLiteral("list")});
+        EXPECT_EQ(result.ExitCode, 2) << file.toStdString();
+        EXPECT_EQ(result.Errors.toStdString(), QStringLiteral("dotticker-fleet: --mqtt-password-file: '%1' is not a regular file\n").arg(file).toStdString());
+    }
 }
 
 TEST_F(FleetCommandTest, CredentialsFromTheEnvironmentAndWrongOnesNeverShown)

@@ -6,6 +6,7 @@
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QUdpSocket>
+#include <sys/stat.h>
 
 namespace {
 
@@ -218,6 +219,9 @@ TEST_F(SignProgramTest, AnUnreachableBrokerLeavesTheCommandLinesShow)
 
 TEST_F(SignProgramTest, FleetOptionsAreChecked)
 {
+    const QString fifo = FBroker.Directory() + QStringLiteral("/password.fifo");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray notAFile = QStringLiteral("--mqtt-password-file: '%1' is not a regular file").arg(fifo).toUtf8();
     const struct {
         QStringList Arguments;
         const char* Message;
@@ -231,6 +235,9 @@ TEST_F(SignProgramTest, FleetOptionsAreChecked)
         {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--sign-id"), QStringLiteral("p1\tnorth")}, "sign name \"p1\\u0009north\""},
         {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--group"), QStringLiteral("platform\u00851")}, "group name \"platform\\u00851\""},
         {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--mqtt-user"), QStringLiteral("p1\tnorth")}, "--mqtt-user: expected a user name without control characters or noncharacters"},
+        // A password file that would block the start for ever.
+        {{QStringLiteral("--mqtt"), QStringLiteral("mqtt://broker"), QStringLiteral("--mqtt-user"), QStringLiteral("p1-north"),
+          QStringLiteral("--mqtt-password-file"), fifo}, notAFile.constData()},
     };
     for (const auto& bad : cases) {
         QProcess sign;
