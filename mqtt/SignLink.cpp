@@ -9,9 +9,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+QByteArray Compact(const QJsonObject& Object)
+{
+    return QJsonDocument(Object).toJson(QJsonDocument::Compact);
+}
+
 QByteArray Offline()
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("online"), false}}).toJson(QJsonDocument::Compact);
+    return Compact(QJsonObject{{QStringLiteral("online"), false}});
 }
 
 } // namespace
@@ -180,5 +185,15 @@ void TSignLink::PublishState()
     state.insert(QStringLiteral("running"), FRunning);
     state.insert(QStringLiteral("alert"), FAlert);
     state.insert(QStringLiteral("error"), FError);
-    FConnection.Publish(FTopics.SignState(FSignId), QJsonDocument(state).toJson(QJsonDocument::Compact), true);
+    const QString topic = FTopics.SignState(FSignId);
+    if (FConnection.Publish(topic, Compact(state), true) != 0 || !FConnection.IsConnected())
+        return;
+    // Refused for its size (its lines, as the rest is small): the rest goes
+    // out, so that the fleet does not go on seeing an old state, with why.
+    const QString tooLarge = QStringLiteral("the sign's state goes out without its lines: %1").arg(FConnection.PublishError());
+    Tell(tooLarge);
+    state.remove(QStringLiteral("lines"));
+    state.insert(QStringLiteral("error"), FError.isEmpty() ? tooLarge : tooLarge + QStringLiteral("; ") + FError);
+    if (FConnection.Publish(topic, Compact(state), true) == 0)
+        Tell(FConnection.PublishError());
 }

@@ -19,7 +19,8 @@
 // It publishes the sign's state, retained, on PREFIX/sign/ID/state: the state
 // in force, "online": true, its groups, the line on show, running, the alert
 // on show and the last error; at most ten times a second, and again at every
-// connection.
+// connection. A state larger than the broker takes goes out without its
+// lines, its error and problem() saying why.
 // Its last will is {"online": false} on the same topic.
 class TSignLink : public QObject
 {

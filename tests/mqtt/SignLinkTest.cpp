@@ -142,6 +142,40 @@ TEST_F(SignLinkTest, BadMessagesChangeNothingAndTheErrorIsPublished)
     }));
 }
 
+// A state larger than the broker takes (the README's limit, 1 MiB; here a
+// lines file's long lines) goes out without its lines and says why, in the
+// state and once on stderr; the states after it too, and whole again once
+// they fit.
+TEST_F(SignLinkTest, AStateTooLargeForTheBrokerGoesOutWithoutItsLines)
+{
+    TSignState base = CommandLine();
+    base.Lines = QStringList{QString(600000, QLatin1Char('a')), QString(600000, QLatin1Char('b'))};
+    TSignLink link(FBroker.Settings(QStringLiteral("p1-north")), Topics, QStringLiteral("p1-north"), {QStringLiteral("platform-1")}, base);
+    QSignalSpy problems(&link, &TSignLink::problem);
+    link.Open();
+    const auto withoutLines = [](const QString& LitColor) {
+        return [LitColor](const QJsonObject& State) {
+            return State.value(QStringLiteral("online")).toBool() && !State.contains(QStringLiteral("lines"))
+                && State.value(QStringLiteral("litColor")) == LitColor && State.value(QStringLiteral("rows")).toInt() == 11
+                && State.value(QStringLiteral("error")).toString().startsWith(
+                    QStringLiteral("the sign's state goes out without its lines: cannot publish to \"dotticker/sign/p1-north/state\": "
+                                   "the message, "));
+        };
+    };
+    ASSERT_TRUE(Published(QStringLiteral("p1-north"), withoutLines(QStringLiteral("#00FF00"))));
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"litColor": "#FF3000"})"), QString());
+    ASSERT_TRUE(Published(QStringLiteral("p1-north"), withoutLines(QStringLiteral("#FF3000"))));
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems.constFirst().at(0).toString().contains(QStringLiteral("is larger than the broker takes (packets of at most 1048576 bytes)")))
+        << problems.constFirst().at(0).toString().toStdString();
+
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["short"], "litColor": "#FF3000"})"), QString());
+    EXPECT_TRUE(Published(QStringLiteral("p1-north"), [](const QJsonObject& State) {
+        return State.value(QStringLiteral("lines")).toArray() == QJsonArray({QStringLiteral("short")})
+            && State.value(QStringLiteral("error")).toString().isEmpty();
+    }));
+}
+
 TEST_F(SignLinkTest, AlertsFromTheGroupAndTheSignAndTheirCancel)
 {
     const auto link = Link(QStringLiteral("p1-north"), {QStringLiteral("platform-1")});
