@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -19,12 +20,20 @@ QByteArray Offline()
     return Compact(QJsonObject{{QStringLiteral("online"), false}});
 }
 
+// A client id of this run's own: two signs given one sign id both stay
+// connected and see each other's state, where with one client id the broker
+// would close each in turn as the other comes back.
+QString ClientId(const QString& SignId)
+{
+    return QStringLiteral("dotticker-sign-%1-%2").arg(SignId).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
 TSignLink::TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const QString& SignId, const QStringList& Groups,
                      const TSignState& Base, QObject* Parent)
     : QObject(Parent)
-    , FConnection(Broker, QStringLiteral("dotticker-sign-") + SignId)
+    , FConnection(Broker, ClientId(SignId))
     , FTopics(Topics)
     , FSignId(SignId)
     , FGroups(Groups)
@@ -43,6 +52,7 @@ TSignLink::TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const
 
     FConnection.SetWill(Topics.SignState(SignId), Offline());
     FConnection.Subscribe(FSetTopics + FAlertTopics);
+    FConnection.SubscribeToOthers(Topics.SignState(SignId));
     connect(&FConnection, &TBrokerConnection::connected, this, &TSignLink::Connected);
     connect(&FConnection, &TBrokerConnection::connectionFailed, this, &TSignLink::Tell);
     connect(&FConnection, &TBrokerConnection::messageReceived, this, &TSignLink::Received);
@@ -113,6 +123,8 @@ void TSignLink::Received(const QString& Topic, const QByteArray& Payload)
         ApplySet(Topic, Payload);
     else if (FAlertTopics.contains(Topic))
         ApplyAlert(Topic, Payload);
+    else if (Topic == FTopics.SignState(FSignId))
+        OthersState(Payload);
 }
 
 void TSignLink::ApplySet(const QString& Topic, const QByteArray& Payload)
@@ -146,6 +158,22 @@ void TSignLink::ApplyAlert(const QString& Topic, const QByteArray& Payload)
     } catch (const TFleetError& error) {
         ReportError(QStringLiteral("%1: %2").arg(Topic, QString::fromUtf8(error.what())));
     }
+}
+
+void TSignLink::OthersState(const QByteArray& Payload)
+{
+    // Online: another sign runs with this id, which is said once. Anything
+    // else (its will once it goes, the operator's forget, an old connection's
+    // late will) stands where this sign's state should: it goes out again.
+    if (QJsonDocument::fromJson(Payload).object().value(QStringLiteral("online")).toBool()) {
+        if (!FTwin.isEmpty())
+            return;
+        FTwin = QStringLiteral("another sign is online as %1: two signs have this sign id").arg(FSignId);
+        Tell(FTwin);
+    } else {
+        FTwin.clear();
+    }
+    PublishSoon();
 }
 
 void TSignLink::Merge()
@@ -184,7 +212,7 @@ void TSignLink::PublishState()
     state.insert(QStringLiteral("line"), FLine);
     state.insert(QStringLiteral("running"), FRunning);
     state.insert(QStringLiteral("alert"), FAlert);
-    state.insert(QStringLiteral("error"), FError);
+    state.insert(QStringLiteral("error"), Errors({}));
     const QString topic = FTopics.SignState(FSignId);
     if (FConnection.Publish(topic, Compact(state), true) != 0 || !FConnection.IsConnected())
         return;
@@ -193,7 +221,14 @@ void TSignLink::PublishState()
     const QString tooLarge = QStringLiteral("the sign's state goes out without its lines: %1").arg(FConnection.PublishError());
     Tell(tooLarge);
     state.remove(QStringLiteral("lines"));
-    state.insert(QStringLiteral("error"), FError.isEmpty() ? tooLarge : tooLarge + QStringLiteral("; ") + FError);
+    state.insert(QStringLiteral("error"), Errors(tooLarge));
     if (FConnection.Publish(topic, Compact(state), true) == 0)
         Tell(FConnection.PublishError());
+}
+
+QString TSignLink::Errors(const QString& First) const
+{
+    QStringList errors = {First, FTwin, FError};
+    errors.removeAll(QString());
+    return errors.join(QStringLiteral("; "));
 }

@@ -22,6 +22,13 @@
 // connection. A state larger than the broker takes goes out without its
 // lines, its error and problem() saying why.
 // Its last will is {"online": false} on the same topic.
+//
+// It reads what others publish on that topic: another client's online state
+// means a second sign runs with this id, which it says once, in its state's
+// error and on problem(), until that sign goes; anything else there (a will,
+// the operator's forget) it answers with its own state. Each run connects
+// with a client id of its own, so two such signs do not push each other off
+// the broker.
 class TSignLink : public QObject
 {
     Q_OBJECT
@@ -63,10 +70,14 @@ private:
     void Received(const QString& Topic, const QByteArray& Payload);
     void ApplySet(const QString& Topic, const QByteArray& Payload);
     void ApplyAlert(const QString& Topic, const QByteArray& Payload);
+    // A state of this sign's id that another client published.
+    void OthersState(const QByteArray& Payload);
     void Merge();
     void Tell(const QString& Message);
     void PublishSoon();
     void PublishState();
+    // First, another sign with this id and the last error, those not empty, for the published state.
+    QString Errors(const QString& First) const;
 
     TBrokerConnection FConnection;
     TTopics FTopics;
@@ -81,6 +92,7 @@ private:
     bool FRunning = false;
     QString FAlert;
     QString FError;
+    QString FTwin;                   // another sign online with this id, said once; empty when none is known
     QString FLastProblem;
     QTimer FPublish;
 };

@@ -176,6 +176,44 @@ TEST_F(SignLinkTest, AStateTooLargeForTheBrokerGoesOutWithoutItsLines)
     }));
 }
 
+// Two signs started with one id: both stay connected and follow the fleet,
+// each says so once, on problem() and in its state; when one goes, the
+// other's state reads online again, without the error.
+TEST_F(SignLinkTest, TwoSignsWithOneIdSaySoOnceAndStayConnected)
+{
+    const auto first = Link(QStringLiteral("p1-north"), {QStringLiteral("platform-1")});
+    QSignalSpy firstProblems(first.get(), &TSignLink::problem);
+    QSignalSpy firstFailures(&first->Connection(), &TBrokerConnection::connectionFailed);
+    ASSERT_TRUE(Online(QStringLiteral("p1-north")));
+    auto second = std::make_unique<TSignLink>(FBroker.Settings(QStringLiteral("p1-north")), Topics, QStringLiteral("p1-north"),
+                                              QStringList{QStringLiteral("platform-1")}, CommandLine());
+    QSignalSpy secondProblems(second.get(), &TSignLink::problem);
+    QSignalSpy secondFailures(&second->Connection(), &TBrokerConnection::connectionFailed);
+    second->Open();
+
+    const QString twin = QStringLiteral("another sign is online as p1-north: two signs have this sign id");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !firstProblems.isEmpty() && !secondProblems.isEmpty(); }, 10000));
+    EXPECT_EQ(firstProblems.constFirst().at(0).toString().toStdString(), twin.toStdString());
+    EXPECT_EQ(secondProblems.constFirst().at(0).toString().toStdString(), twin.toStdString());
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["both"]})"), QString());
+    ASSERT_TRUE(Shows(*first, {QStringLiteral("both")}));
+    ASSERT_TRUE(Shows(*second, {QStringLiteral("both")}));
+    EXPECT_TRUE(Published(QStringLiteral("p1-north"), [&](const QJsonObject& State) {
+        return State.value(QStringLiteral("online")).toBool() && State.value(QStringLiteral("lines")).toArray().at(0) == QStringLiteral("both")
+            && State.value(QStringLiteral("error")) == twin;
+    }));
+    EXPECT_EQ(firstProblems.size(), 1);
+    EXPECT_EQ(secondProblems.size(), 1);
+    EXPECT_TRUE(firstFailures.isEmpty());
+    EXPECT_TRUE(secondFailures.isEmpty());
+
+    second.reset();
+    EXPECT_TRUE(Published(QStringLiteral("p1-north"), [](const QJsonObject& State) {
+        return State.value(QStringLiteral("online")).toBool() && State.value(QStringLiteral("error")).toString().isEmpty();
+    }));
+    EXPECT_TRUE(firstFailures.isEmpty());
+}
+
 TEST_F(SignLinkTest, AlertsFromTheGroupAndTheSignAndTheirCancel)
 {
     const auto link = Link(QStringLiteral("p1-north"), {QStringLiteral("platform-1")});
