@@ -3,6 +3,8 @@
 #include "FleetError.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -202,6 +204,24 @@ std::optional<qint64> Epoch(const QJsonObject& Object)
     if (milliseconds < 0 || milliseconds > LatestEpoch)
         Wrong("epoch", expected, value);
     return milliseconds;
+}
+
+std::optional<QString> Font(const QJsonObject& Object)
+{
+    const std::optional<QString> font = Text(Object, "font", 100);
+    if (!font || !font->contains(QLatin1Char('/')))
+        return font;
+    // A relative path means another file on each machine that reads it, and
+    // from a service's working directory, /, "proc/…" is the kernel's.
+    if (!QDir::isAbsolutePath(*font))
+        Wrong("font", QStringLiteral("a font family, a dot face or a font file's absolute path"), *font);
+    // The kernel's files are not fonts, and reading some never ends.
+    const QString path = QDir::cleanPath(*font);
+    for (const QString& place : {path, QFileInfo(path).canonicalFilePath()})
+        for (const QLatin1String system : {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")})
+            if (place == system || place.startsWith(system + QLatin1Char('/')))
+                throw TFleetError(QStringLiteral("font: \"%1\" lies in /proc, /sys or /dev, which hold no font files").arg(*font));
+    return font;
 }
 
 QString ColorName(quint32 Rgb)

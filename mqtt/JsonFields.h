@@ -32,6 +32,10 @@ std::optional<QStringList> Lines(const QJsonObject& Object);
 std::optional<int> Interval(const QJsonObject& Object);
 // "epoch": an ISO 8601 time with its zone, or milliseconds since 1970 UTC.
 std::optional<qint64> Epoch(const QJsonObject& Object);
+// "font": a font family or dot face, or a font file's absolute path (a path
+// has a /) outside /proc, /sys and /dev, also where its links lead on this
+// machine; 1 to 100 characters.
+std::optional<QString> Font(const QJsonObject& Object);
 
 // 0xRRGGBB as "#RRGGBB".
 QString ColorName(quint32 Rgb);

@@ -33,7 +33,7 @@ TSignState TSignState::FromJson(const QByteArray& Payload)
     state.Epoch = JsonFields::Epoch(object);
     if (const auto offset = JsonFields::Integer(object, "chainOffset", 0, 1000000))
         state.ChainOffset = static_cast<int>(*offset);
-    state.Font = JsonFields::Text(object, "font", 100);
+    state.Font = JsonFields::Font(object);
     return state;
 }
 

@@ -21,7 +21,7 @@ struct TSignState
     std::optional<bool> Running;
     std::optional<qint64> Epoch;         // clock mode's start, milliseconds since 1970 UTC; ISO 8601 with a zone or a number
     std::optional<int> ChainOffset;      // dot columns, 0 to 1,000,000; "chainOffset"
-    std::optional<QString> Font;         // a font family, 1 to 100 characters
+    std::optional<QString> Font;         // a font family or dot face, or a font file's absolute path outside /proc, /sys and /dev
 
     // The state a message holds. Throws TFleetError, with a message naming the
     // field, for a payload that is not a JSON object of these fields with

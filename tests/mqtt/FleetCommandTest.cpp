@@ -146,6 +146,7 @@ TEST_F(FleetCommandTest, BadOptionsAreRefusedAndPublishNothing)
         {{QStringLiteral("set"), group, platform, QStringLiteral("--running"), QStringLiteral("maybe")}, "--running: expected on or off, got 'maybe'"},
         {{QStringLiteral("set"), group, platform, QStringLiteral("--epoch"), QStringLiteral("2026-12-14 09:00")}, "epoch: expected an ISO 8601 time with its zone"},
         {{QStringLiteral("set"), group, platform}, "nothing to set"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--font"), QStringLiteral("/proc/self/pagemap")}, "font: \"/proc/self/pagemap\" lies in /proc, /sys or /dev"},
         {{QStringLiteral("set"), group, platform, QStringLiteral("--line"), QStringLiteral("a"), QStringLiteral("--seconds"), QStringLiteral("5")}, "--seconds is not an option of set"},
         {{QStringLiteral("set"), QStringLiteral("--line"), QStringLiteral("a")}, "give --sign ID or --group NAME"},
         {{QStringLiteral("set"), group, platform, QStringLiteral("--sign"), QStringLiteral("x"), QStringLiteral("--line"), QStringLiteral("a")}, "give --sign ID or --group NAME"},

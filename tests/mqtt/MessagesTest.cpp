@@ -6,7 +6,9 @@
 #include "Topics.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,42 @@ TEST(SignStateTest, BadPayloadsAreRefusedWithTheirReason)
         const QString message = ErrorOf([&] { TSignState::FromJson(QByteArray(bad.Payload)); });
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(bad.Message)))
             << "payload " << bad.Payload << " gave \"" << message.toStdString() << "\"";
+    }
+}
+
+// A font file is read by each sign and by the page: never one of the
+// kernel's files, whose reading need not end, however the path is spelled.
+TEST(SignStateTest, FontPathsIntoTheKernelsFilesAreRefused)
+{
+    const QString lies = QStringLiteral("font: \"%1\" lies in /proc, /sys or /dev, which hold no font files");
+    const QString relative = QStringLiteral("font: expected a font family, a dot face or a font file's absolute path, got \"%1\"");
+    QTemporaryDir directory;
+    const QString link = directory.filePath(QStringLiteral("face.bdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
+    const struct {
+        QString Font;
+        QString Message;
+    } cases[] = {
+        {QStringLiteral("/proc/self/pagemap"), lies},
+        {QStringLiteral("/proc"), lies},
+        {QStringLiteral("/sys/kernel/notes"), lies},
+        {QStringLiteral("/dev/zero"), lies},
+        {QStringLiteral("//proc/self/pagemap"), lies},
+        {QStringLiteral("/usr/share/fonts/../../../proc/self/pagemap"), lies},
+        {QStringLiteral("/../dev/./stdin"), lies},
+        {link, lies},
+        {QStringLiteral("proc/self/pagemap"), relative},
+        {QStringLiteral("../../../../dev/zero"), relative},
+        {QStringLiteral("./face.bdf"), relative},
+    };
+    for (const auto& bad : cases) {
+        const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("font"), bad.Font}}).toJson();
+        EXPECT_EQ(ErrorOf([&] { TSignState::FromJson(payload); }).toStdString(), bad.Message.arg(bad.Font).toStdString());
+    }
+    for (const QString& good : {QStringLiteral("IPAPGothic"), QStringLiteral("misc-fixed"), QStringLiteral("/usr/share/fonts/face.bdf"),
+                                QStringLiteral("/procfonts/face.bdf"), QStringLiteral("/home/dev/face.bdf")}) {
+        const QByteArray payload = QJsonDocument(QJsonObject{{QStringLiteral("font"), good}}).toJson();
+        EXPECT_EQ(ErrorOf([&] { TSignState::FromJson(payload); }), QString()) << good.toStdString();
     }
 }
 
