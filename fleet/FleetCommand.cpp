@@ -208,12 +208,13 @@ int RunFleetCommand(const QStringList& Arguments)
         "  alert  an alert on a sign or a group for some seconds; --cancel ends it\n"
         "  list   the signs seen, online or not, with what each shows\n"
         "  watch  each sign's state as it changes, until ended\n"
+        "  forget remove a sign's state from the broker (an online sign publishes it again)\n"
         "  serve  the operator's page: every sign live in a browser, and changed from there"));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set, alert, list, watch or serve"));
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set, alert, list, watch, forget or serve"));
     TBrokerOptions::Add(parser);
     parser.addOptions({
-        {QStringLiteral("sign"), QStringLiteral("set, alert: the sign."), QStringLiteral("id")},
+        {QStringLiteral("sign"), QStringLiteral("set, alert, forget: the sign."), QStringLiteral("id")},
         {QStringLiteral("group"), QStringLiteral("set, alert: the group."), QStringLiteral("name")},
         {QStringLiteral("clear"), QStringLiteral("set: remove the sign's or group's object; its signs fall back to what lies beneath.")},
         {QStringLiteral("cancel"), QStringLiteral("alert: end the alert on show.")},
@@ -236,7 +237,7 @@ int RunFleetCommand(const QStringList& Arguments)
     try {
         const QStringList positional = parser.positionalArguments();
         if (positional.size() != 1)
-            throw TFleetError(QStringLiteral("give one command: set, alert, list, watch or serve"));
+            throw TFleetError(QStringLiteral("give one command: set, alert, list, watch, forget or serve"));
         const QString command = positional.constFirst();
         const TTopics topics(TBrokerOptions::TopicPrefix(parser));
         bool isNumber = false;
@@ -283,12 +284,25 @@ int RunFleetCommand(const QStringList& Arguments)
             connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
             return Watch(*connection, topics);
         }
+        if (command == QLatin1String("forget")) {
+            CheckOnly(parser, command, {QStringLiteral("sign")});
+            if (!parser.isSet(QStringLiteral("sign")))
+                throw TFleetError(QStringLiteral("give --sign ID"));
+            const QString sign = parser.value(QStringLiteral("sign"));
+            const QString topic = topics.SignState(sign);
+            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            // An empty retained message removes the retained one.
+            const int status = Publish(*connection, limit, topic, QByteArray(), true);
+            if (status == Done)
+                PrintLine(QStringLiteral("removed the state of %1 from the broker (%2)").arg(sign, topic));
+            return status;
+        }
         if (command == QLatin1String("serve")) {
             CheckOnly(parser, command, TServeCommand::Options());
             return TServeCommand::Run(parser, TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()),
                                       TBrokerOptions::TopicPrefix(parser), QProcessEnvironment::systemEnvironment());
         }
-        throw TFleetError(QStringLiteral("unknown command '%1': expected set, alert, list, watch or serve").arg(command));
+        throw TFleetError(QStringLiteral("unknown command '%1': expected set, alert, list, watch, forget or serve").arg(command));
     } catch (const TFleetError& error) {
         PrintError(QString::fromUtf8(error.what()));
         return BadOptions;

@@ -279,6 +279,38 @@ TEST_F(FleetCommandTest, AlertListAndWatch)
     watch.waitForFinished(5000);
 }
 
+// forget removes a sign's retained state: a sign gone for good, or a state
+// nobody should read (a font in the kernel's files); a sign that is online
+// publishes its own again.
+TEST_F(FleetCommandTest, ForgetRemovesASignsState)
+{
+    const auto north = Sign(QStringLiteral("p1-north"), {QStringLiteral("platform-1")});
+    ASSERT_TRUE(Online(QStringLiteral("p1-north")));
+    ASSERT_EQ(Publish(Topics.SignState(QStringLiteral("p1-south")), R"({"online": true, "font": "/proc/self/pagemap"})"), QString());
+    ASSERT_EQ(Publish(Topics.SignState(QStringLiteral("p2-north")), R"({"online": false})"), QString());
+    const TFleetResult before = Fleet(AsOperator() + QStringList{QStringLiteral("list")});
+    ASSERT_TRUE(before.Output.contains(QStringLiteral("p1-south  online")) && before.Output.contains(QStringLiteral("p2-north  offline")))
+        << before.Output.toStdString();
+
+    for (const QString& sign : {QStringLiteral("p1-south"), QStringLiteral("p2-north"), QStringLiteral("p1-north")}) {
+        const TFleetResult forget = Fleet(AsOperator() + QStringList{QStringLiteral("forget"), QStringLiteral("--sign"), sign});
+        EXPECT_EQ(forget.ExitCode, 0) << forget.Errors.toStdString();
+        EXPECT_EQ(forget.Output.toStdString(),
+                  QStringLiteral("removed the state of %1 from the broker (dotticker/sign/%1/state)\n").arg(sign).toStdString());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Retained(Topics.SignState(QStringLiteral("p1-north"))).value(QStringLiteral("online")).toBool(); }, 10000));
+    const TFleetResult after = Fleet(AsOperator() + QStringList{QStringLiteral("list")});
+    EXPECT_EQ(after.Output.toStdString(), "p1-north  online  running  line 1/1  command line\n");
+
+    for (const auto& [arguments, message] : {std::pair{QStringList{QStringLiteral("forget")}, "give --sign ID"},
+                                             std::pair{QStringList{QStringLiteral("forget"), QStringLiteral("--group"), QStringLiteral("platform-1")}, "--group is not an option of forget"},
+                                             std::pair{QStringList{QStringLiteral("forget"), QStringLiteral("--sign"), QStringLiteral("+")}, "sign name \"+\""}}) {
+        const TFleetResult bad = Fleet(AsOperator() + arguments);
+        EXPECT_EQ(bad.ExitCode, 2);
+        EXPECT_TRUE(bad.Errors.startsWith(QStringLiteral("dotticker-fleet: ") + QString::fromUtf8(message))) << bad.Errors.toStdString();
+    }
+}
+
 // The README's broker saves a change at once: a set cleared just before the
 // broker crashes stays cleared, where a database saved every half hour
 // brought the set back.
