@@ -5,9 +5,13 @@ namespace {
 
 const TTopics Topics;
 
+class BrokerConnectionTest : public BrokerTest
+{
+};
+
 // A subscription the library refuses is never silent: its request's filters
 // are reported, and the requests apart from it are made.
-TEST_F(BrokerTest, RefusedSubscriptionsAreReported)
+TEST_F(BrokerConnectionTest, RefusedSubscriptionsAreReported)
 {
     TBrokerConnection sign(FBroker.Settings(QStringLiteral("p1-north")), QString());
     QSignalSpy refusals(&sign, &TBrokerConnection::subscriptionRefused);
@@ -27,7 +31,7 @@ TEST_F(BrokerTest, RefusedSubscriptionsAreReported)
 
 // Nothing sent: not connected, a topic MQTT does not take, a message larger
 // than the broker takes (the README's limit, 1 MiB) each say so.
-TEST_F(BrokerTest, PublishSaysWhyNothingWasSent)
+TEST_F(BrokerConnectionTest, PublishSaysWhyNothingWasSent)
 {
     TBrokerConnection closed(FBroker.Settings(QStringLiteral("operator")), QString());
     EXPECT_EQ(closed.Publish(Topics.SignSet(QStringLiteral("p1-north")), "{}", true), 0);
