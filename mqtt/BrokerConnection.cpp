@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHostInfo>
+#include <algorithm>
 #include <cerrno>
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -170,6 +171,12 @@ int TBrokerConnection::Publish(const QString& Topic, const QByteArray& Payload, 
         FPublishError = QStringLiteral("not connected to the broker %1").arg(Url());
         return 0;
     }
+    // Half a surrogate pair would reach the library as U+FFFD, another topic.
+    if (!MqttString::IsValid(Topic)) {
+        FPublishError = QStringLiteral("cannot publish to \"%1\": the topic holds characters MQTT does not take")
+                            .arg(MqttString::Shown(Topic));
+        return 0;
+    }
     int messageId = 0;
     const int code = mosquitto_publish(FClient, &messageId, Topic.toUtf8().constData(), static_cast<int>(Payload.size()),
                                        Payload.constData(), 1, Retain);
@@ -178,16 +185,14 @@ int TBrokerConnection::Publish(const QString& Topic, const QByteArray& Payload, 
     if (code == MOSQ_ERR_SUCCESS)
         return messageId;
     QString reason;
-    if (code == MOSQ_ERR_MALFORMED_UTF8 || !MqttString::IsValid(Topic))
-        reason = QStringLiteral("the topic holds characters MQTT does not take");
-    else if (code == MOSQ_ERR_OVERSIZE_PACKET)
+    if (code == MOSQ_ERR_OVERSIZE_PACKET)
         reason = QStringLiteral("the message, %1 bytes, is larger than the broker takes (packets of at most %2 bytes)")
                      .arg(Payload.size()).arg(FPacketLimit);
     else if (code == MOSQ_ERR_PAYLOAD_SIZE)
         reason = QStringLiteral("the message, %1 bytes, is larger than MQTT takes").arg(Payload.size());
     else
         reason = ErrorText(code, error);
-    FPublishError = QStringLiteral("cannot publish to \"%1\": %2").arg(MqttString::Shown(Topic), reason);
+    FPublishError = QStringLiteral("cannot publish to \"%1\": %2").arg(Topic, reason);
     return 0;
 }
 
@@ -240,7 +245,7 @@ void TBrokerConnection::OnConnect(mosquitto*, void* Self, int Reason, int, const
     }
     connection.FConnected = true;
     connection.FBackoff.Reset();
-    // The library refuses a larger packet itself; its limit is for messages.
+    // The library refuses a larger packet itself; the limit is kept to say so.
     connection.FPacketLimit = 0;
     mosquitto_property_read_int32(Properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, &connection.FPacketLimit, false);
     connection.FSubscribing.clear();
@@ -347,10 +352,13 @@ void TBrokerConnection::SendSubscription(const TSubscription& Subscription)
         filters.push_back(filter.toUtf8());
     for (QByteArray& filter : filters)
         pointers.push_back(filter.data());
-    // One request, so that the broker's answer lists the filters in this order.
+    // One request, so that the broker's answer lists the filters in this
+    // order. Half a surrogate pair would reach the library as U+FFFD.
     int messageId = 0;
-    const int code = mosquitto_subscribe_multiple(FClient, &messageId, static_cast<int>(pointers.size()), pointers.data(), 1,
-                                                  Subscription.Options, nullptr);
+    const bool valid = std::all_of(Subscription.Filters.cbegin(), Subscription.Filters.cend(), MqttString::IsValid);
+    const int code = valid ? mosquitto_subscribe_multiple(FClient, &messageId, static_cast<int>(pointers.size()), pointers.data(),
+                                                          1, Subscription.Options, nullptr)
+                           : MOSQ_ERR_MALFORMED_UTF8;
     const int error = errno;
     WatchSocket();
     if (code == MOSQ_ERR_SUCCESS) {

@@ -19,10 +19,13 @@ TEST_F(BrokerConnectionTest, RefusedSubscriptionsAreReported)
     const QString bad = QStringLiteral("dotticker/group/platform\t1/set");
     sign.Subscribe({own});
     sign.Subscribe({bad, Topics.SignAlert(QStringLiteral("p1-north"))});
+    const QString half = QStringLiteral("dotticker/group/") + QChar(0xDC00) + QStringLiteral("/set");
+    sign.Subscribe({half});
     sign.Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals.size() == 2; }, 10000)) << refusals.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals.size() == 3; }, 10000)) << refusals.size();
     EXPECT_EQ(refusals.at(0), QVariantList({bad, QStringLiteral("Malformed UTF-8")}));
     EXPECT_EQ(refusals.at(1), QVariantList({Topics.SignAlert(QStringLiteral("p1-north")), QStringLiteral("Malformed UTF-8")}));
+    EXPECT_EQ(refusals.at(2), QVariantList({half, QStringLiteral("Malformed UTF-8")}));
 
     QSignalSpy messages(&sign, &TBrokerConnection::messageReceived);
     ASSERT_EQ(Publish(own, R"({"rows": 5})"), QString());
@@ -37,16 +40,20 @@ TEST_F(BrokerConnectionTest, PublishSaysWhyNothingWasSent)
     EXPECT_EQ(closed.Publish(Topics.SignSet(QStringLiteral("p1-north")), "{}", true), 0);
     EXPECT_EQ(closed.PublishError(), QStringLiteral("not connected to the broker %1").arg(closed.Url()));
 
-    const QString topic = QStringLiteral("dotticker/sign/p1\tnorth/set");
-    EXPECT_EQ(FOperator->Publish(topic, "{}", true), 0);
-    EXPECT_EQ(FOperator->PublishError(), QStringLiteral("cannot publish to \"dotticker/sign/p1\\u0009north/set\": "
-                                                        "the topic holds characters MQTT does not take"));
+    const QString tab = QStringLiteral("dotticker/sign/p1\tnorth/set");
+    EXPECT_EQ(FOperator->Publish(tab, "{}", true), 0);
+    EXPECT_EQ(FOperator->PublishError().toStdString(),
+              R"(cannot publish to "dotticker/sign/p1\u0009north/set": the topic holds characters MQTT does not take)");
+    const QString half = QStringLiteral("dotticker/sign/p1") + QChar(0xD800) + QStringLiteral("/set");
+    EXPECT_EQ(FOperator->Publish(half, "{}", true), 0);
+    EXPECT_EQ(FOperator->PublishError().toStdString(),
+              R"(cannot publish to "dotticker/sign/p1\uD800/set": the topic holds characters MQTT does not take)");
 
     const QByteArray large(1024 * 1024, 'x');
     EXPECT_EQ(FOperator->Publish(Topics.SignSet(QStringLiteral("p1-north")), large, true), 0);
-    EXPECT_EQ(FOperator->PublishError(),
-              QStringLiteral("cannot publish to \"dotticker/sign/p1-north/set\": the message, 1048576 bytes, is larger "
-                             "than the broker takes (packets of at most 1048576 bytes)"));
+    EXPECT_EQ(FOperator->PublishError().toStdString(),
+              R"(cannot publish to "dotticker/sign/p1-north/set": the message, 1048576 bytes, is larger than the broker )"
+              "takes (packets of at most 1048576 bytes)");
 
     // The next message that is sent clears the reason.
     EXPECT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"rows": 5})"), QString());
