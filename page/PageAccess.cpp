@@ -1,6 +1,7 @@
 #include "PageAccess.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 
@@ -8,6 +9,8 @@ namespace {
 
 // Enough work that guessing offline is slow, little enough for one login.
 constexpr int HashIterations = 100000;
+// A client's pause after a wrong password, in milliseconds.
+constexpr qint64 LoginPause = 1000;
 
 QByteArray RandomBytes(int Count)
 {
@@ -23,10 +26,18 @@ QByteArray TokenHash(const QByteArray& Token)
 
 } // namespace
 
-TPageAccess::TPageAccess(const QHostAddress& Address, bool Tls, const QByteArray& Password)
+TPageAccess::TPageAccess(const QHostAddress& Address, bool Tls, const QByteArray& Password, TClock Clock)
     : FTls(Tls)
     , FSalt(RandomBytes(16))
+    , FClock(std::move(Clock))
 {
+    if (!FClock) {
+        FClock = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer.msecsSinceReference();
+        };
+    }
     FHosts.insert(Address.protocol() == QAbstractSocket::IPv6Protocol ? '[' + Address.toString().toLatin1() + ']'
                                                                       : Address.toString().toLatin1());
     if (Address.isLoopback())
@@ -43,6 +54,20 @@ bool TPageAccess::NeedsPassword() const
 bool TPageAccess::CheckPassword(const QByteArray& Password) const
 {
     return NeedsPassword() && SameBytes(Hash(Password), FPasswordHash);
+}
+
+TPageAccess::TLogIn TPageAccess::LogIn(const QHostAddress& Address, const QByteArray& Password)
+{
+    const qint64 now = FClock();
+    // Pauses that are over are forgotten: there are never more than the clients refused within a pause.
+    FPausedUntil.removeIf([now](const auto& Pause) { return now >= Pause.value(); });
+    const QByteArray client = Client(Address);
+    if (FPausedUntil.contains(client))
+        return TLogIn::Paused;
+    if (CheckPassword(Password))
+        return TLogIn::Accepted;
+    FPausedUntil.insert(client, now + LoginPause);
+    return TLogIn::Refused;
 }
 
 QByteArray TPageAccess::OpenSession()
@@ -88,6 +113,16 @@ bool TPageAccess::SameBytes(const QByteArray& First, const QByteArray& Second)
     for (qsizetype index = 0; index < First.size(); ++index)
         difference |= static_cast<unsigned char>(First.at(index) ^ Second.at(index));
     return difference == 0;
+}
+
+QByteArray TPageAccess::Client(const QHostAddress& Address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = Address.toIPv4Address(&isIpv4);
+    if (isIpv4)
+        return QHostAddress(ipv4).toString().toLatin1();
+    const Q_IPV6ADDR ipv6 = Address.toIPv6Address();
+    return QByteArray(reinterpret_cast<const char*>(ipv6.c), 8).toHex() + "::/64";
 }
 
 QByteArray TPageAccess::Hash(const QByteArray& Password) const

@@ -3,18 +3,18 @@
 #include "Alert.h"
 #include "FleetError.h"
 #include "JsonFields.h"
+#include "PageConnection.h"
 #include "SignState.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
 #include <QJsonDocument>
+#include <QTcpSocket>
 #include <QUrlQuery>
+#include <QWebSocket>
+#include <algorithm>
 
 namespace {
-
-using Status = QHttpServerResponse::StatusCode;
 
 QByteArray Resource(const QString& Name)
 {
@@ -23,32 +23,45 @@ QByteArray Resource(const QString& Name)
     return file.readAll();
 }
 
-QHttpServerResponse File(const QString& Name, const QByteArray& MimeType, Status Code = Status::Ok)
+TPageResponse File(const QString& Name, const QByteArray& MimeType, TPageResponse::TStatus Status = TPageResponse::Ok)
 {
-    return QHttpServerResponse(MimeType, Resource(Name), Code);
+    return TPageResponse{Status, MimeType, Resource(Name), {}};
 }
 
-QHttpServerResponse Error(const QString& Message, Status Code)
+TPageResponse Error(const QString& Message, TPageResponse::TStatus Status)
 {
-    return QHttpServerResponse(QJsonObject{{QStringLiteral("error"), Message}}, Code);
+    return TPageResponse::Error(Message, Status);
 }
 
-QByteArray Text(const QJsonObject& Message)
+QString Text(const QJsonObject& Message)
 {
-    return QJsonDocument(Message).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(QJsonDocument(Message).toJson(QJsonDocument::Compact));
+}
+
+// The sign whose picture a message of the wall is; empty for any other message.
+QString PictureOf(const QJsonObject& Message)
+{
+    return Message.value(QStringLiteral("type")).toString() == QLatin1String("frame")
+               ? Message.value(QStringLiteral("id")).toString()
+               : QString();
 }
 
 } // namespace
 
 TPageServer::TPageServer(TPageAccess& Access, TSignWall& Wall, TBrokerConnection& Connection, const TTopics& Topics,
-                         QObject* Parent)
-    : QAbstractHttpServer(Parent)
+                         const TPageLimits& Limits, QObject* Parent)
+    : QObject(Parent)
     , FAccess(Access)
     , FWall(Wall)
     , FConnection(Connection)
     , FTopics(Topics)
+    , FLimits(Limits)
+    , FListener(Limits.Connections, Limits.ConnectionsPerClient)
+    , FWebSockets(QCoreApplication::applicationName(), QWebSocketServer::NonSecureMode)
 {
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &TPageServer::AcceptSockets);
+    FWebSockets.setHandshakeTimeout(Limits.RequestTime);
+    connect(&FListener, &QTcpServer::pendingConnectionAvailable, this, &TPageServer::AcceptConnections);
+    connect(&FWebSockets, &QWebSocketServer::newConnection, this, &TPageServer::AcceptSockets);
     connect(&Wall, &TSignWall::signChanged, this, &TPageServer::Broadcast);
     connect(&Wall, &TSignWall::setChanged, this, &TPageServer::Broadcast);
     connect(&Wall, &TSignWall::frameReady, this, &TPageServer::Broadcast);
@@ -63,108 +76,128 @@ TPageServer::TPageServer(TPageAccess& Access, TSignWall& Wall, TBrokerConnection
 
 TPageServer::~TPageServer() = default;
 
-bool TPageServer::handleRequest(const QHttpServerRequest& Request, QTcpSocket* Socket)
+void TPageServer::SetTls(const QSslConfiguration& Configuration)
 {
-    const bool isWebSocket = Request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
-    QHttpServerResponse response = isWebSocket ? Upgrade(Request) : Respond(Request);
+    FListener.SetTls(Configuration);
+}
+
+quint16 TPageServer::Listen(const QHostAddress& Address, quint16 Port)
+{
+    return FListener.listen(Address, Port) ? FListener.serverPort() : 0;
+}
+
+int TPageServer::Connections() const
+{
+    return FListener.Connections();
+}
+
+void TPageServer::AcceptConnections()
+{
+    while (QTcpSocket* socket = FListener.nextPendingConnection()) {
+        auto* connection = new TPageConnection(socket, FLimits);
+        connect(connection, &TPageConnection::requestReady, this,
+                [this, connection](const TPageRequest& Request) { Serve(*connection, Request); });
+    }
+}
+
+void TPageServer::Serve(TPageConnection& Connection, const TPageRequest& Request)
+{
+    const bool isWebSocket = Request.Header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    TPageResponse response = isWebSocket ? Upgrade(Request) : Respond(Request);
     // The request to upgrade that is taken is answered by the WebSocket
-    // server once this returns; any other gets its refusal, and a refused
-    // upgrade is not handed on.
-    if (isWebSocket && response.statusCode() == Status::SwitchingProtocols)
-        return true;
+    // server, which reads it from the socket; any other gets its answer.
+    if (isWebSocket && response.Status == TPageResponse::SwitchingProtocols) {
+        FUpgrading.removeAll(nullptr);
+        FUpgrading.append(Connection.HandOver());
+        FWebSockets.handleConnection(FUpgrading.last());
+        return;
+    }
     // The page loads nothing from elsewhere, runs no inline script and may not be framed.
-    response.setHeader("Content-Security-Policy",
-                       "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; base-uri 'none'; "
-                       "form-action 'self'");
-    response.setHeader("X-Content-Type-Options", "nosniff");
-    response.setHeader("Referrer-Policy", "no-referrer");
-    response.setHeader("Cache-Control", "no-store");
-    response.write(makeResponder(Request, Socket));
-    return !isWebSocket;
+    response.Headers += {
+        {"Content-Security-Policy", "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
+                                    "base-uri 'none'; form-action 'self'"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Referrer-Policy", "no-referrer"},
+        {"Cache-Control", "no-store"},
+    };
+    Connection.Answer(response);
 }
 
-void TPageServer::missingHandler(const QHttpServerRequest& Request, QTcpSocket* Socket)
+TPageResponse TPageServer::Respond(const TPageRequest& Request)
 {
-    Error(QStringLiteral("not found"), Status::NotFound).write(makeResponder(Request, Socket));
-}
-
-QHttpServerResponse TPageServer::Respond(const QHttpServerRequest& Request)
-{
-    const QByteArray host = Request.value("host");
+    const QByteArray host = Request.Header("host");
     if (!FAccess.CheckHost(host))
-        return Error(QStringLiteral("this server does not answer to that host name"), Status::Forbidden);
-    const bool isGet = Request.method() == QHttpServerRequest::Method::Get;
-    const bool isPost = Request.method() == QHttpServerRequest::Method::Post;
+        return Error(QStringLiteral("this server does not answer to that host name"), TPageResponse::Forbidden);
+    const bool isGet = Request.Method == "GET";
+    const bool isPost = Request.Method == "POST";
     // Every request that changes something comes from the page itself.
-    if (!isGet && !FAccess.CheckOrigin(Request.value("origin"), host))
-        return Error(QStringLiteral("refused: the request does not come from this page"), Status::Forbidden);
+    if (!isGet && !FAccess.CheckOrigin(Request.Header("origin"), host))
+        return Error(QStringLiteral("refused: the request does not come from this page"), TPageResponse::Forbidden);
 
-    const QString path = Request.url().path();
-    if (FAccess.NeedsPassword() && !FAccess.HasSession(Request.value("cookie"))) {
-        if (isPost && path == QLatin1String("/login"))
+    const QByteArray& path = Request.Path;
+    if (FAccess.NeedsPassword() && !FAccess.HasSession(Request.Header("cookie"))) {
+        if (isPost && path == "/login")
             return LogIn(Request);
-        if (isGet && path == QLatin1String("/"))
-            return File(QStringLiteral("login.html"), "text/html; charset=utf-8", Status::Unauthorized);
-        return Error(QStringLiteral("log in first"), Status::Unauthorized);
+        if (isGet && path == "/")
+            return File(QStringLiteral("login.html"), "text/html; charset=utf-8", TPageResponse::Unauthorized);
+        return Error(QStringLiteral("log in first"), TPageResponse::Unauthorized);
     }
 
-    if (isGet && path == QLatin1String("/"))
+    if (isGet && path == "/")
         return File(QStringLiteral("index.html"), "text/html; charset=utf-8");
-    if (isGet && path == QLatin1String("/app.js"))
+    if (isGet && path == "/app.js")
         return File(QStringLiteral("app.js"), "text/javascript; charset=utf-8");
-    if (isGet && path == QLatin1String("/style.css"))
+    if (isGet && path == "/style.css")
         return File(QStringLiteral("style.css"), "text/css; charset=utf-8");
-    if (isPost && path == QLatin1String("/api/set"))
+    if (isPost && path == "/api/set")
         return Change(Request, false);
-    if (isPost && path == QLatin1String("/api/alert"))
+    if (isPost && path == "/api/alert")
         return Change(Request, true);
-    if (isPost && path == QLatin1String("/login")) {
-        QHttpServerResponse response(Status::SeeOther);
-        response.setHeader("Location", "/");
-        return response;
-    }
-    return Error(QStringLiteral("not found"), Status::NotFound);
+    if (isPost && path == "/login")
+        return TPageResponse::Redirect("/");
+    return Error(QStringLiteral("not found"), TPageResponse::NotFound);
 }
 
-QHttpServerResponse TPageServer::Upgrade(const QHttpServerRequest& Request)
+TPageResponse TPageServer::Upgrade(const TPageRequest& Request)
 {
-    const QByteArray host = Request.value("host");
+    const QByteArray host = Request.Header("host");
     if (!FAccess.CheckHost(host))
-        return Error(QStringLiteral("this server does not answer to that host name"), Status::Forbidden);
-    if (!FAccess.CheckOrigin(Request.value("origin"), host))
-        return Error(QStringLiteral("refused: the request does not come from this page"), Status::Forbidden);
-    if (FAccess.NeedsPassword() && !FAccess.HasSession(Request.value("cookie")))
-        return Error(QStringLiteral("log in first"), Status::Unauthorized);
-    if (Request.url().path() != QLatin1String("/live"))
-        return Error(QStringLiteral("not found"), Status::NotFound);
-    return QHttpServerResponse(Status::SwitchingProtocols);
+        return Error(QStringLiteral("this server does not answer to that host name"), TPageResponse::Forbidden);
+    if (!FAccess.CheckOrigin(Request.Header("origin"), host))
+        return Error(QStringLiteral("refused: the request does not come from this page"), TPageResponse::Forbidden);
+    if (FAccess.NeedsPassword() && !FAccess.HasSession(Request.Header("cookie")))
+        return Error(QStringLiteral("log in first"), TPageResponse::Unauthorized);
+    if (Request.Method != "GET" || Request.Path != "/live")
+        return Error(QStringLiteral("not found"), TPageResponse::NotFound);
+    return TPageResponse{TPageResponse::SwitchingProtocols, QByteArray(), QByteArray(), {}};
 }
 
-QHttpServerResponse TPageServer::LogIn(const QHttpServerRequest& Request)
+TPageResponse TPageServer::LogIn(const TPageRequest& Request)
 {
     // A form's body: spaces come as +.
-    QByteArray body = Request.body();
+    QByteArray body = Request.Body;
     body.replace('+', "%20");
     const QByteArray password = QUrlQuery(QString::fromLatin1(body)).queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded).toUtf8();
-    // After a wrong password no other is tried for a second: guessing stays slow.
-    if (!FLoginPause.hasExpired())
-        return Error(QStringLiteral("a wrong password was given just now: try again in a second"), Status::TooManyRequests);
-    if (!FAccess.CheckPassword(password)) {
-        FLoginPause.setRemainingTime(std::chrono::seconds(1));
-        return File(QStringLiteral("login.html"), "text/html; charset=utf-8", Status::Unauthorized);
+    switch (FAccess.LogIn(Request.Peer, password)) {
+    case TPageAccess::TLogIn::Paused:
+        return Error(QStringLiteral("a wrong password came from your address just now: try again in a second"),
+                     TPageResponse::TooManyRequests);
+    case TPageAccess::TLogIn::Refused:
+        return File(QStringLiteral("login.html"), "text/html; charset=utf-8", TPageResponse::Unauthorized);
+    case TPageAccess::TLogIn::Accepted:
+        break;
     }
-    QHttpServerResponse response(Status::SeeOther);
-    response.setHeader("Location", "/");
-    response.setHeader("Set-Cookie", FAccess.SessionCookie(FAccess.OpenSession()));
+    TPageResponse response = TPageResponse::Redirect("/");
+    response.Headers.append({"Set-Cookie", FAccess.SessionCookie(FAccess.OpenSession())});
     return response;
 }
 
-QHttpServerResponse TPageServer::Change(const QHttpServerRequest& Request, bool IsAlert)
+TPageResponse TPageServer::Change(const TPageRequest& Request, bool IsAlert)
 {
     QString topic;
     QByteArray message;
     try {
-        const QJsonObject request = JsonFields::Object(Request.body());
+        const QJsonObject request = JsonFields::Object(Request.Body);
         JsonFields::CheckNames(request, {"sign", "group", "state", "clear", "alert", "cancel"});
         const std::optional<QString> sign = JsonFields::Text(request, "sign", 100);
         const std::optional<QString> group = JsonFields::Text(request, "group", 100);
@@ -184,39 +217,51 @@ QHttpServerResponse TPageServer::Change(const QHttpServerRequest& Request, bool 
             if (!value.isObject())
                 throw TFleetError(QStringLiteral("%1: expected an object").arg(QLatin1String(field)));
             // The same message, checked by the same reader, as the fleet command's set and alert.
-            message = Text(value.toObject());
+            message = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
             if (IsAlert)
                 TAlert::FromJson(message);
             else if (TSignState::FromJson(message) == TSignState())
                 throw TFleetError(QStringLiteral("nothing to set"));
         }
     } catch (const TFleetError& error) {
-        return Error(QString::fromUtf8(error.what()), Status::BadRequest);
+        return Error(QString::fromUtf8(error.what()), TPageResponse::BadRequest);
     }
     // A set is retained, as the signs' state; an alert is not.
     if (FConnection.Publish(topic, message, !IsAlert) == 0)
-        return Error(QStringLiteral("not connected to the broker %1").arg(FConnection.Url()), Status::ServiceUnavailable);
-    return QHttpServerResponse(QJsonObject{{QStringLiteral("topic"), topic}}, Status::Accepted);
+        return Error(QStringLiteral("not connected to the broker %1").arg(FConnection.Url()), TPageResponse::ServiceUnavailable);
+    return TPageResponse::Json(QJsonObject{{QStringLiteral("topic"), topic}}, TPageResponse::Accepted);
 }
 
 void TPageServer::AcceptSockets()
 {
-    while (hasPendingWebSocketConnections()) {
-        QWebSocket* live = nextPendingWebSocketConnection().release();
-        live->setParent(this);
-        connect(live, &QWebSocket::disconnected, this, [this, live] {
-            FSockets.removeOne(live);
-            live->deleteLater();
+    while (QWebSocket* socket = FWebSockets.nextPendingConnection()) {
+        // Its connection is the one from the same address and port.
+        const auto connection = std::find_if(FUpgrading.begin(), FUpgrading.end(), [socket](const QPointer<QTcpSocket>& Upgrading) {
+            return Upgrading && Upgrading->peerPort() == socket->peerPort() && Upgrading->peerAddress() == socket->peerAddress();
         });
-        FSockets.append(live);
+        if (connection == FUpgrading.end()) {
+            delete socket;
+            continue;
+        }
+        QStringList snapshot;
         for (const QJsonObject& message : FWall.Snapshot())
-            live->sendTextMessage(QString::fromUtf8(Text(message)));
+            snapshot.append(Text(message));
+        auto* feed = new TLiveFeed(socket, *connection, FLimits, snapshot, this);
+        FUpgrading.erase(connection);
+        connect(feed, &TLiveFeed::closed, this, [this, feed] {
+            FFeeds.removeOne(feed);
+            feed->deleteLater();
+        });
+        FFeeds.append(feed);
     }
 }
 
 void TPageServer::Broadcast(const QJsonObject& Message)
 {
-    const QString text = QString::fromUtf8(Text(Message));
-    for (QWebSocket* socket : std::as_const(FSockets))
-        socket->sendTextMessage(text);
+    const QString text = Text(Message);
+    const QString pictureOf = PictureOf(Message);
+    // A feed that closes while it is sent to leaves the list at once.
+    const QList<TLiveFeed*> feeds = FFeeds;
+    for (TLiveFeed* feed : feeds)
+        feed->Send(text, pictureOf);
 }

@@ -130,9 +130,9 @@ int TServeCommand::Run(const QCommandLineParser& Parser, const TBrokerSettings& 
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificateChain(chain);
         configuration.setPrivateKey(ReadKey(Parser.value(QStringLiteral("tls-key"))));
-        server.sslSetup(configuration);
+        server.SetTls(configuration);
     }
-    const quint16 port = server.listen(listen.Address, listen.Port);
+    const quint16 port = server.Listen(listen.Address, listen.Port);
     if (port == 0) {
         PrintLine(stderr, QStringLiteral("dotticker-fleet: cannot listen on %1 port %2").arg(listen.Address.toString()).arg(listen.Port));
         return 1;
@@ -146,6 +146,10 @@ int TServeCommand::Run(const QCommandLineParser& Parser, const TBrokerSettings& 
     const QString host = listen.Address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + listen.Address.toString() + QLatin1Char(']')
                              : listen.Address.toString();
+    if (server.Connections() < TPageLimits().Connections) {
+        PrintLine(stderr, QStringLiteral("dotticker-fleet: the page takes at most %1 connections at once, as the "
+                                         "process may open so few files (ulimit -n)").arg(server.Connections()));
+    }
     PrintLine(stdout, QStringLiteral("serving %1://%2:%3/").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port));
     connection.Open();
     return QCoreApplication::exec();

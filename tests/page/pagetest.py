@@ -4,6 +4,7 @@ loopback, the page's server, and headless Chromium driven by chromedriver."""
 
 import json
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -186,16 +187,21 @@ class Sign:
 
 
 class Server:
-    """dotticker-fleet serve; its URL is the line it prints."""
+    """dotticker-fleet serve; its URL is the line it prints. Files: the most
+    files it may open, when not the test's own limit."""
 
-    def __init__(self, program, arguments, env=None):
+    def __init__(self, program, arguments, env=None, files=None):
+        def limit_files():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
         self.process = subprocess.Popen([program, 'serve'] + arguments, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, text=True, env=env or environment())
+                                        stderr=subprocess.PIPE, text=True, env=env or environment(),
+                                        preexec_fn=limit_files if files else None)
         line = self.process.stdout.readline().strip()
         if not line.startswith('serving '):
             self.process.wait(10)
             raise RuntimeError('serve did not start: ' + line + self.process.stderr.read())
         self.url = line[len('serving '):]
+        self.port = int(self.url.rstrip('/').rsplit(':', 1)[1])
 
     def stop(self):
         if self.process.poll() is None:
