@@ -121,13 +121,13 @@ bool TPageConnection::ReadHead()
     const qsizetype searchFrom = std::max<qsizetype>(0, FHead.size() - 3);
     FHead += FSocket->read(FLimits.HeaderBytes + 1 - FHead.size());
     const qsizetype end = FHead.indexOf("\r\n\r\n", searchFrom);
-    if (end < 0) {
-        if (FHead.size() > FLimits.HeaderBytes) {
-            Refuse(TPageResponse::RequestHeaderFieldsTooLarge,
-                   QStringLiteral("a request's line and headers may hold at most %1 bytes").arg(FLimits.HeaderBytes));
-        }
+    if (end < 0 ? FHead.size() > FLimits.HeaderBytes : end + 4 > FLimits.HeaderBytes) {
+        Refuse(TPageResponse::RequestHeaderFieldsTooLarge,
+               QStringLiteral("a request's line and headers may hold at most %1 bytes").arg(FLimits.HeaderBytes));
         return false;
     }
+    if (end < 0)
+        return false;
     FSocket->rollbackTransaction();
     const QByteArray head = FHead.left(end + 2);
     FHead.clear();
@@ -238,8 +238,7 @@ void TPageConnection::Linger()
 
 void TPageConnection::TimedOut()
 {
-    const bool begun = !FHead.isEmpty() || FStage == TStage::Body;
-    if ((FStage == TStage::Head || FStage == TStage::Body) && begun) {
+    if (FStage == TStage::Head || FStage == TStage::Body) {
         Refuse(TPageResponse::RequestTimeout,
                QStringLiteral("a request must come whole within %1 seconds").arg(FLimits.RequestTime.count() / 1000.0));
         return;

@@ -13,8 +13,9 @@ class QTcpSocket;
 // within TPageLimits, as nginx reads: a request's line and headers must end
 // within HeaderBytes, its body must declare a Content-Length of at most
 // BodyBytes (a chunked one is refused), and the whole request must come
-// within RequestTime, else it is refused with 431, 413, 411 or 408 before
-// more of it is kept. Between requests the connection is kept for IdleTime.
+// within RequestTime (the first one from when the connection is taken),
+// else it is refused with 431, 413, 411 or 408 before more of it is kept.
+// Between requests the connection is kept for IdleTime.
 //
 // After a refusal the connection reads on and discards what still comes,
 // for a short while, before it closes: closing with unread data resets the

@@ -86,6 +86,63 @@ TEST(PageAccessTest, WithoutPasswordNoneIsTaken)
     EXPECT_FALSE(access.SessionCookie("x").contains("Secure"));
 }
 
+// A wrong password pauses only the client who gave it, for a second; the
+// right password from any other client is taken at once.
+TEST(PageAccessTest, AWrongPasswordPausesOnlyItsClient)
+{
+    qint64 now = 5000;
+    TPageAccess access(QHostAddress(QStringLiteral("10.0.0.5")), false, "right", [&now] { return now; });
+    const QHostAddress guesser(QStringLiteral("192.0.2.7"));
+    const QHostAddress operatorsAddress(QStringLiteral("192.0.2.8"));
+    using TLogIn = TPageAccess::TLogIn;
+
+    EXPECT_EQ(access.LogIn(guesser, "wrong"), TLogIn::Refused);
+    EXPECT_EQ(access.LogIn(guesser, "right"), TLogIn::Paused);
+    EXPECT_EQ(access.LogIn(operatorsAddress, "right"), TLogIn::Accepted);
+    EXPECT_EQ(access.LogIn(operatorsAddress, "wrong"), TLogIn::Refused);
+    now += 999;
+    EXPECT_EQ(access.LogIn(guesser, "right"), TLogIn::Paused);
+    now += 1;
+    EXPECT_EQ(access.LogIn(guesser, "right"), TLogIn::Accepted);
+    EXPECT_EQ(access.LogIn(operatorsAddress, "right"), TLogIn::Accepted);
+    // A paused try does not lengthen the pause.
+    EXPECT_EQ(access.LogIn(guesser, "wrong"), TLogIn::Refused);
+    now += 500;
+    EXPECT_EQ(access.LogIn(guesser, "wrong"), TLogIn::Paused);
+    now += 500;
+    EXPECT_EQ(access.LogIn(guesser, "right"), TLogIn::Accepted);
+}
+
+// One host cannot escape its pause by changing its address within its /64.
+TEST(PageAccessTest, AClientIsAnAddressOrAnIpv6Network)
+{
+    const struct
+    {
+        const char* First;
+        const char* Second;
+        bool Same;
+    } cases[] = {
+        {"192.0.2.7", "192.0.2.7", true},
+        {"192.0.2.7", "::ffff:192.0.2.7", true},
+        {"192.0.2.7", "192.0.2.8", false},
+        {"2001:db8::1", "2001:db8::ffff:1", true},
+        {"2001:db8::1", "2001:db8:0:1::1", false},
+        {"::1", "::2", true},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(TPageAccess::Client(QHostAddress(QLatin1String(test.First)))
+                      == TPageAccess::Client(QHostAddress(QLatin1String(test.Second))),
+                  test.Same)
+            << test.First << " " << test.Second;
+    }
+
+    qint64 now = 0;
+    TPageAccess access(QHostAddress(QStringLiteral("2001:db8::5")), false, "right", [&now] { return now; });
+    EXPECT_EQ(access.LogIn(QHostAddress(QStringLiteral("2001:db8:1::1")), "wrong"), TPageAccess::TLogIn::Refused);
+    EXPECT_EQ(access.LogIn(QHostAddress(QStringLiteral("2001:db8:1::2")), "right"), TPageAccess::TLogIn::Paused);
+    EXPECT_EQ(access.LogIn(QHostAddress(QStringLiteral("2001:db8:2::1")), "right"), TPageAccess::TLogIn::Accepted);
+}
+
 TEST(PageAccessTest, SameBytes)
 {
     EXPECT_TRUE(TPageAccess::SameBytes("", ""));

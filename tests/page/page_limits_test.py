@@ -79,19 +79,26 @@ def get(link, port, path='/'):
     return read_answer(link)
 
 
-def served(port, source):
+def served(port, source, held=None):
     """Whether a new connection from source is served (True), closed at once
-    (False), or neither within ten seconds (None)."""
+    (False), or neither within ten seconds (None). One served is kept open in
+    held, when given."""
     try:
         link = connect(port, source)
+    except (ConnectionRefusedError, socket.timeout):
+        return None
+    try:
         link.sendall(f'GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n\r\n'.encode())
         data = link.recv(64 * KIB)
-        link.close()
-        return data.startswith(b'HTTP/1.1 200') if data else False
     except (ConnectionResetError, BrokenPipeError):
-        return False
+        data = b''
     except socket.timeout:
-        return None
+        data = None
+    if data and held is not None:
+        held.append(link)
+    else:
+        link.close()
+    return None if data is None else data.startswith(b'HTTP/1.1 200')
 
 
 def flood(port, head, chunk):
@@ -364,7 +371,7 @@ def file_limit(fleet):
             held.append(connect(port, '127.0.0.2'))
             check(get(held[-1], port)[0] == 200, 'a connection within the file limit is served')
         # Beyond, from other clients too, far past the file limit: each is closed at once.
-        refused = [served(port, f'127.0.0.{3 + index % 4}') for index in range(40)]
+        refused = [served(port, f'127.0.0.{3 + index % 4}', held) for index in range(40)]
         check(refused == [False] * 40, f'connections beyond what the open files allow are closed at once ({refused})')
         # Load can only make a busy server look less busy.
         start = cpu_seconds(server.process)
