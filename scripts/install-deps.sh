@@ -19,7 +19,7 @@ packages=(
     qt6-tools-dev
     dpkg-dev file
     mosquitto mosquitto-clients libmosquitto-dev openssl
-    qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver python3-selenium
+    qt6-websockets-dev chromium chromium-driver python3-selenium
     xfonts-base xfonts-efont-unicode xfonts-unifont xfonts-mplus xfonts-shinonome fonts-misaki
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn
 )
