@@ -1,7 +1,9 @@
 #include "PageServer.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QWebSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -190,6 +192,39 @@ TEST_F(PageServerTest, RequestsAreReadWithinTheLimitsAndRefusedBeyond)
             << test.Request.left(120).constData() << "\n-> " << answer.left(120).constData();
         EXPECT_EQ(answer.contains("\r\nConnection: close\r\n"), test.Closes) << test.Request.left(120).constData();
     }
+}
+
+// A page's WebSocket gets the wall's messages, and the place it takes is
+// free again once it closes (two places, four pages one after the other);
+// one open when the server ends goes with it.
+TEST_F(PageServerTest, AWebSocketIsFedAndItsPlaceFreedWhenItCloses)
+{
+    TPageLimits limits;
+    limits.ConnectionsPerClient = 2;
+    const quint16 port = Serve(limits);
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1/live").arg(port));
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    for (int index = 0; index < 4; ++index) {
+        QWebSocket page(origin);
+        QSignalSpy opened(&page, &QWebSocket::connected);
+        QSignalSpy received(&page, &QWebSocket::textMessageReceived);
+        page.open(url);
+        ASSERT_TRUE(opened.wait(10000)) << index;
+        emit FConnection.messageReceived(QStringLiteral("dotticker/group/g%1/set").arg(index), R"({"rows": 8})");
+        // The sets before it come first, in the snapshot.
+        while (received.size() < index + 1)
+            ASSERT_TRUE(received.wait(10000)) << index;
+        const QJsonObject message = QJsonDocument::fromJson(received.last().first().toString().toUtf8()).object();
+        EXPECT_EQ(message.value(QStringLiteral("name")).toString(), QStringLiteral("g%1").arg(index));
+        QSignalSpy closed(&page, &QWebSocket::disconnected);
+        page.close();
+        ASSERT_TRUE(!closed.isEmpty() || closed.wait(10000)) << index;
+    }
+    QWebSocket left(origin);
+    QSignalSpy opened(&left, &QWebSocket::connected);
+    left.open(url);
+    ASSERT_TRUE(opened.wait(10000));
+    FServer.reset();
 }
 
 } // namespace
