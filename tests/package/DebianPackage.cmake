@@ -63,7 +63,7 @@ expect_match("${runtime_info}" "\n Depends: [^\n]*libgif7" "the renderer needs l
 expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6network6" "the LED output needs Qt Network")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6quick6" "the QML module needs Qt Quick")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libmosquitto1" "the sign and the fleet need libmosquitto")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6httpserver6" "the fleet's page needs Qt HTTP Server")
+expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6websockets6" "the fleet's page needs Qt WebSockets")
 expect_match("${runtime_info}" "\n Depends: [^\n]*libc6 \\(>= " "dotticker needs a versioned libc6")
 expect_no_match("${runtime_info}" "libdot" "dotticker's own libraries as dependencies")
 output(dev_info dpkg-deb -I ${dev_deb})
