@@ -7,6 +7,7 @@
 #include <DotTicker/E131Sink.h>
 #include <DotTicker/StringList.h>
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -24,7 +25,11 @@ TSignState CommandLineState(const TSignOptions& Options, TOffscreenShow& Board)
     state.Rows = Board.rows();
     state.Looping = Board.looping();
     state.Running = true;
-    if (!Options.Font.isEmpty())
+    // A font file is named by its absolute path: the fleet refuses a
+    // relative one, which would mean another file from another directory.
+    if (Options.Font.contains(QLatin1Char('/')))
+        state.Font = QFileInfo(Options.Font).absoluteFilePath();
+    else if (!Options.Font.isEmpty())
         state.Font = Options.Font;
     if (Options.Epoch)
         state.Epoch = Options.Epoch;

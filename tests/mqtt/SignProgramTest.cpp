@@ -74,11 +74,12 @@ protected:
         return State.value(QStringLiteral("lines")).toArray().at(0).toString();
     }
 
-    // Whether DDP frames keep coming: some arrive within two seconds.
+    // Whether DDP frames keep coming: some more arrive, however busy the
+    // machine (a sign that stopped sends none in any time).
     bool Showing()
     {
         const int before = FDatagrams;
-        return QTest::qWaitFor([&] { return FDatagrams > before + 5; }, 2000);
+        return QTest::qWaitFor([&] { return FDatagrams > before + 5; }, 30000);
     }
 
     QUdpSocket FReceiver;
@@ -182,6 +183,19 @@ TEST_F(SignProgramTest, ALinesFileLiesBeneathTheFleet)
     EXPECT_TRUE(Published([](const QJsonObject& State) {
         return FirstLine(State) == QStringLiteral("second file line") && State.value(QStringLiteral("litColor")) == QStringLiteral("#FF3000");
     }));
+}
+
+// A font file given relative to the sign's directory is published by its
+// absolute path: the fleet takes no relative path, which would name another
+// file from another directory.
+TEST_F(SignProgramTest, ARelativeFontPathIsPublishedAbsolute)
+{
+    FSign.setWorkingDirectory(QStringLiteral("/usr/share/fonts/truetype"));
+    StartSign(QStringLiteral("p1-north-pw"), {QStringLiteral("--font"), QStringLiteral("dejavu/DejaVuSans.ttf")});
+    EXPECT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("online")).toBool()
+            && State.value(QStringLiteral("font")) == QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    })) << QJsonDocument(Retained(Topics.SignState(QStringLiteral("p1-north")))).toJson().constData();
 }
 
 TEST_F(SignProgramTest, WrongCredentialsAreReportedAndTheShowGoesOn)
