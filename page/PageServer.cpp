@@ -227,8 +227,11 @@ TPageResponse TPageServer::Change(const TPageRequest& Request, bool IsAlert)
         return Error(QString::fromUtf8(error.what()), TPageResponse::BadRequest);
     }
     // A set is retained, as the signs' state; an alert is not.
+    // Nothing sent while connected is the message's fault (a topic MQTT does
+    // not take, more than the broker takes), not the broker's.
     if (FConnection.Publish(topic, message, !IsAlert) == 0)
-        return Error(QStringLiteral("not connected to the broker %1").arg(FConnection.Url()), TPageResponse::ServiceUnavailable);
+        return Error(FConnection.PublishError(),
+                     FConnection.IsConnected() ? TPageResponse::BadRequest : TPageResponse::ServiceUnavailable);
     return TPageResponse::Json(QJsonObject{{QStringLiteral("topic"), topic}}, TPageResponse::Accepted);
 }
 
