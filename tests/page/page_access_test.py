@@ -80,13 +80,22 @@ def refuses_everything(url, context=None):
 
 
 def logs_in(url, context=None, secure=False):
-    # Right after a wrong password even the right one waits its second.
-    time.sleep(1.1)
     form = b'password=' + PASSWORD.replace(' ', '+').encode()
     origin = {'Origin': url.rstrip('/'), 'Content-Type': 'application/x-www-form-urlencoded'}
-    check(request(url, 'POST', '/login', b'password=wrong', origin, context)[0] == 401, 'a wrong password is refused')
-    status, headers, _ = request(url, 'POST', '/login', form, origin, context)
-    check(status == 429 and 'Set-Cookie' not in headers, f'the next password within a second is not tried ({status})')
+    # Right after a wrong password even the right one waits its second. Only
+    # a pair of tries that took less than a second, from before the first
+    # was sent to the second's answer, shows it; a busy machine may need
+    # several.
+    for _ in range(10):
+        time.sleep(1.1)
+        sent = time.monotonic()
+        check(request(url, 'POST', '/login', b'password=wrong', origin, context)[0] == 401, 'a wrong password is refused')
+        status, headers, _ = request(url, 'POST', '/login', form, origin, context)
+        if time.monotonic() - sent < 1:
+            check(status == 429 and 'Set-Cookie' not in headers, f'the next password within a second is not tried ({status})')
+            break
+    else:
+        check(False, 'no two tries within a second in ten attempts')
     time.sleep(1.1)
     status, headers, _ = request(url, 'POST', '/login', b'password=' + PASSWORD.replace(' ', '+').encode(),
                                  {'Origin': url.rstrip('/'), 'Content-Type': 'application/x-www-form-urlencoded'}, context)

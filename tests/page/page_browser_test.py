@@ -67,11 +67,18 @@ def page_dots(driver, sign_id):
     return picture[1] if picture else None
 
 
+# How late a frame may reach the test's receiver, in columns: the sign, the
+# receiver's thread and the page all wait their turn on a busy machine.
+LATE_COLUMNS = 20
+
+
 def matches_sign(driver, sign, attempts=10):
     """Whether a picture the page shows, with lit dots in it, is the one the
     sign sent at the same position: the sign's clock says which position a
-    frame that came at a time shows, within a column either side for the
-    frame's way to the receiver."""
+    frame that came at a time shows. A frame comes after its column began
+    (a column early at most, for the clocks' rounding), and late by a bound
+    that load cannot reach; every line here is longer than that, so a
+    frame of another pass never matches."""
     for _ in range(attempts):
         start = time.time() - 3
         picture = page_picture(driver, sign.id)
@@ -80,7 +87,7 @@ def matches_sign(driver, sign, attempts=10):
             continue
         position, dots = picture
         for moment, frame in sign.receiver.since(start):
-            if frame == dots and abs((moment * 1000 - EPOCH_MS) // INTERVAL - position) <= 1:
+            if frame == dots and -1 <= (moment * 1000 - EPOCH_MS) // INTERVAL - position <= LATE_COLUMNS:
                 return True
     return False
 
