@@ -109,8 +109,8 @@ int main(int argc, char** argv)
         font.SetName(face.Name);
         font.SetHeight(Rows);
         std::printf("%s: %lld dot faces, then %s\n", face.Label,
-                    static_cast<long long>(TFaceChain::Of(font).DotFaces().size()),
-                    qPrintable(TFaceChain::Of(font).Outline().ToRawFont().familyName()));
+                    static_cast<long long>(TFaceChain::Of(font)->DotFaces().size()),
+                    qPrintable(TFaceChain::Of(font)->Outline().ToRawFont().familyName()));
         for (int characters : Characters)
             Register(LineFeedName(face, characters),
                      [&face, characters](benchmark::State& state) { LineFeed(state, face.Name, characters); });

@@ -117,7 +117,8 @@ QString Composed(QStringView cluster)
 
 ShapedLine Shape(const TFont& font, const QString& text, bool withGlyphs)
 {
-    const TFaceChain& chain = TFaceChain::Of(font);
+    const std::shared_ptr<const TFaceChain> faces = TFaceChain::Of(font);
+    const TFaceChain& chain = *faces;
     ShapedLine shaped;
     // Runs of characters that come from one face, one character cluster at a time.
     auto addRun = [&](int face, QStringView run) {
@@ -192,8 +193,8 @@ int TCanvas::TextWidth(const QString& Text) const
 void TCanvas::TextOut(int X, int Y, const QString& Text)
 {
     const ShapedLine line = Shape(FFont, Text, true);
-    const TFaceChain& chain = TFaceChain::Of(FFont);
-    const QRect box(X, Y, line.width, chain.CellHeight());
+    const std::shared_ptr<const TFaceChain> chain = TFaceChain::Of(FFont);
+    const QRect box(X, Y, line.width, chain->CellHeight());
     FillRect(box);
     QImage& image = FBitmap.FImage;
     if (image.isNull() || box.isEmpty())
@@ -207,7 +208,7 @@ void TCanvas::TextOut(int X, int Y, const QString& Text)
     painter.setClipRect(box);
     const QColor ink = QColor::fromRgb(ColorToQRgb(FFont.Color()));
     painter.setPen(ink);
-    const QPoint baseline(X, Y + chain.Baseline());
+    const QPoint baseline(X, Y + chain->Baseline());
     for (const QGlyphRun& run : line.runs)
         painter.drawGlyphRun(baseline, run);
     for (const QRect& missing : line.boxes) {

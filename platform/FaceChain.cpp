@@ -147,7 +147,7 @@ TFaceChain::TFaceChain(const TFont& Font)
     FOutlineRaw = FOutline.ToRawFont();
 }
 
-const TFaceChain& TFaceChain::Of(const TFont& Font)
+std::shared_ptr<const TFaceChain> TFaceChain::Of(const TFont& Font)
 {
     // Faces hold font engines, which must go before the application does.
     static QHash<QString, std::shared_ptr<const TFaceChain>> chains;
@@ -157,7 +157,7 @@ const TFaceChain& TFaceChain::Of(const TFont& Font)
     std::shared_ptr<const TFaceChain>& chain = chains[key];
     if (!chain)
         chain.reset(new TFaceChain(Font));
-    return *chain;
+    return chain;
 }
 
 const QList<QRawFont>& TFaceChain::DotFaces() const { return FDotFaces; }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QRawFont>
 #include <QStringView>
+#include <memory>
 
 // The faces a line in a TFont is drawn with, in order: the dot faces first,
 // then the outline face drawn crisp, then whatever face Qt falls back to.
@@ -23,8 +24,9 @@ public:
     static constexpr int OutlineFace = -1;  // the outline face
     static constexpr int OtherFace = -2;    // a face Qt falls back to, or a box
 
-    // The chain of Font, made once per name, height and style.
-    static const TFaceChain& Of(const TFont& Font);
+    // The chain of Font, made once per name, height and style and kept while
+    // it is in use.
+    static std::shared_ptr<const TFaceChain> Of(const TFont& Font);
     // What the font file at Path holds, read without ever waiting: a FIFO or
     // a device is refused. Empty, with Error set, when it cannot be read.
     static QByteArray ReadFontFile(const QString& Path, QString& Error);

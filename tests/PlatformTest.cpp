@@ -635,29 +635,29 @@ int CellOf(const QRawFont& Face)
 TEST(FaceChain, TheBoardGothicTakesDotFacesThatFitTheRows)
 {
     for (int rows : {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24}) {
-        const TFaceChain& chain = TFaceChain::Of(FontOf(BoardGothic, rows));
-        ASSERT_FALSE(chain.DotFaces().isEmpty()) << rows << " rows";
-        for (const QRawFont& face : chain.DotFaces()) {
+        const auto chain = TFaceChain::Of(FontOf(BoardGothic, rows));
+        ASSERT_FALSE(chain->DotFaces().isEmpty()) << rows << " rows";
+        for (const QRawFont& face : chain->DotFaces()) {
             EXPECT_LE(CellOf(face), rows) << rows << " rows: " << face.familyName().toStdString();
             EXPECT_GE(CellOf(face), rows - 2) << rows << " rows: " << face.familyName().toStdString();
         }
         for (const char* text : {"A", "7", "ア", "ま", "東", "駅"})
-            EXPECT_GE(chain.FaceOf(QString::fromUtf8(text)), 0) << rows << " rows: " << text;
-        EXPECT_EQ(chain.CellHeight(), rows);
-        EXPECT_LE(chain.Baseline(), rows);
+            EXPECT_GE(chain->FaceOf(QString::fromUtf8(text)), 0) << rows << " rows: " << text;
+        EXPECT_EQ(chain->CellHeight(), rows);
+        EXPECT_LE(chain->Baseline(), rows);
     }
     // No dot face comes within two rows of 40: the outline face draws alone.
-    const TFaceChain& tall = TFaceChain::Of(FontOf(BoardGothic, 40));
-    EXPECT_TRUE(tall.DotFaces().isEmpty());
-    EXPECT_EQ(tall.FaceOf(QStringLiteral("東")), TFaceChain::OutlineFace);
+    const auto tall = TFaceChain::Of(FontOf(BoardGothic, 40));
+    EXPECT_TRUE(tall->DotFaces().isEmpty());
+    EXPECT_EQ(tall->FaceOf(QStringLiteral("東")), TFaceChain::OutlineFace);
 }
 
 TEST(FaceChain, AnotherOutlineFamilyDrawsAlone)
 {
-    const TFaceChain& chain = TFaceChain::Of(FontOf(QStringLiteral("DejaVu Sans"), 12));
-    EXPECT_TRUE(chain.DotFaces().isEmpty());
-    EXPECT_EQ(chain.FaceOf(QStringLiteral("A")), TFaceChain::OutlineFace);
-    EXPECT_EQ(chain.Outline().Name(), QStringLiteral("DejaVu Sans"));
+    const auto chain = TFaceChain::Of(FontOf(QStringLiteral("DejaVu Sans"), 12));
+    EXPECT_TRUE(chain->DotFaces().isEmpty());
+    EXPECT_EQ(chain->FaceOf(QStringLiteral("A")), TFaceChain::OutlineFace);
+    EXPECT_EQ(chain->Outline().Name(), QStringLiteral("DejaVu Sans"));
 }
 
 TEST(FaceChain, ANamedDotFaceOrFontFileComesFirst)
@@ -677,11 +677,11 @@ TEST(FaceChain, ANamedDotFaceOrFontFileComesFirst)
         {QStringLiteral("/usr/share/fonts/truetype/misaki/misaki_gothic.ttf"), 8, 8},  // TrueType at the rows' cell
     };
     for (const Case& c : cases) {
-        const TFaceChain& chain = TFaceChain::Of(FontOf(c.name, c.rows));
-        ASSERT_FALSE(chain.DotFaces().isEmpty()) << c.name.toStdString();
-        EXPECT_EQ(CellOf(chain.DotFaces().first()), c.firstCell) << c.name.toStdString();
-        EXPECT_EQ(chain.FaceOf(QStringLiteral("A")), 0) << c.name.toStdString();
-        EXPECT_GE(chain.FaceOf(QStringLiteral("東")), 0) << c.name.toStdString();
+        const auto chain = TFaceChain::Of(FontOf(c.name, c.rows));
+        ASSERT_FALSE(chain->DotFaces().isEmpty()) << c.name.toStdString();
+        EXPECT_EQ(CellOf(chain->DotFaces().first()), c.firstCell) << c.name.toStdString();
+        EXPECT_EQ(chain->FaceOf(QStringLiteral("A")), 0) << c.name.toStdString();
+        EXPECT_GE(chain->FaceOf(QStringLiteral("東")), 0) << c.name.toStdString();
     }
 }
 

@@ -101,6 +101,6 @@ TEST(FontChoice, TheWidgetTakesADotFaceThroughSetFont)
         TDotTicker board;
         board.setFont(QFont(name));
         EXPECT_EQ(board.Font().Name(), name);
-        EXPECT_FALSE(TFaceChain::Of(board.Font()).DotFaces().isEmpty()) << name.toStdString();
+        EXPECT_FALSE(TFaceChain::Of(board.Font())->DotFaces().isEmpty()) << name.toStdString();
     }
 }
