@@ -60,8 +60,8 @@ void TShowOptions::Add(QCommandLineParser& Parser, const TShowSettings& Defaults
         {QStringLiteral("dark"), QStringLiteral("Colour of unlit dots (default %1).").arg(ColorName(Defaults.DarkColor)), QStringLiteral("#RRGGBB")},
         {QStringLiteral("back"), QStringLiteral("Colour of the gaps between dots (default %1).").arg(ColorName(Defaults.BackColor)), QStringLiteral("#RRGGBB")},
         {QStringLiteral("loops"), loops, QStringLiteral("n")},
-        {QStringLiteral("font"), QStringLiteral("Face of the lines: a dot face's name (see --list-fonts), a font file (BDF, PCF, TrueType; a path with a /) or a font family; a face taller than the rows is cut (default: the dot faces that fit the rows, then IPAPGothic)."), QStringLiteral("name|file")},
-        {QStringLiteral("list-fonts"), QStringLiteral("Lists the dot faces found, with the rows each fills, and ends.")},
+        {QStringLiteral("font"), QStringLiteral("Face of the lines: a dot face's name (see --list-fonts), a font file (BDF, PCF, TrueType; a path with a /) or an outline family, then drawn alone; a face taller than the rows is cut (default: the dot faces that fit the rows, then IPAPGothic)."), QStringLiteral("name|file")},
+        {QStringLiteral("list-fonts"), QStringLiteral("Lists the dot faces found, with the rows each fills and the scripts it draws (Latin, Greek, Cyrillic, kana, kanji, Hangul), and ends.")},
         {QStringLiteral("chain-offset"), QStringLiteral("Shows the show as it stood n ticks earlier, 0 to 1,000,000 (default 0); before the show began that is the clear board. A sign left of another, offset by the other's width in dot columns, goes on with its text."), QStringLiteral("columns")},
     });
 }
@@ -198,12 +198,17 @@ QString TShowOptions::FontList()
     std::stable_sort(faces.begin(), faces.end(), [](const TDotFace& a, const TDotFace& b) {
         return std::tie(a.Name, a.PixelSize, a.Bold) < std::tie(b.Name, b.PixelSize, b.Bold);
     });
-    QString list;
-    for (const TDotFace& face : faces)
-        list += QStringLiteral("%1 %2 %3 %4\n")
-                    .arg(face.Name, -24)
-                    .arg(face.PixelSize, 3)
-                    .arg(face.Bold ? QStringLiteral("bold  ") : QStringLiteral("medium"))
-                    .arg(face.File.isEmpty() ? face.Family : face.File);
+    auto line = [](const QString& name, const QString& rows, const QString& weight, const QString& scripts, const QString& from) {
+        return QStringLiteral("%1 %2 %3 %4 %5\n").arg(name, -24).arg(rows, 4).arg(weight, -6).arg(scripts, -38).arg(from);
+    };
+    QString list = line(QStringLiteral("face"), QStringLiteral("rows"), QStringLiteral("weight"),
+                        QStringLiteral("scripts"), QStringLiteral("file or family"));
+    for (const TDotFace& face : faces) {
+        const QStringList scripts = face.Scripts();
+        list += line(face.Name, QString::number(face.PixelSize),
+                     face.Bold ? QStringLiteral("bold") : QStringLiteral("medium"),
+                     scripts.isEmpty() ? QStringLiteral("-") : scripts.join(QLatin1Char(',')),
+                     face.File.isEmpty() ? face.Family : face.File);
+    }
     return list;
 }

@@ -38,7 +38,9 @@ public:
     static QString Font(const QCommandLineParser& Parser, const QString& Default);
     // Whether --list-fonts was given: the program then prints FontList() and ends.
     static bool FontListRequested(const QCommandLineParser& Parser);
-    // The installed dot faces, one a line: name, pixel size (the rows it
-    // fills), bold, and the file or family it comes from.
+    // The installed dot faces, one a line after a line of headings: name,
+    // pixel size (the rows it fills), weight, the scripts it draws (see
+    // TDotFace::Scripts; "-" for none of them) and the file or family it
+    // comes from.
     static QString FontList();
 };

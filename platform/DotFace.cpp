@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -48,6 +49,18 @@ bool ReadFontsDirLine(const QString& Folder, const QString& Line, TDotFace& Face
     return Face.PixelSize > 0 && QFileInfo::exists(Face.File);
 }
 
+// Where a face stands among the faces of its height. A Latin letter needs
+// five dots of ink and a dot beside it (m, w): Latin faces a cell of six dots
+// wide or wider come first, then narrower ones (the half-width Latin of faces
+// made for kana and kanji, four dots of ink), then kanji faces, whose cells
+// are about as wide as high.
+int WidthRank(const TDotFace& Face)
+{
+    if (Face.AverageWidth >= 8 * Face.PixelSize)
+        return 2;
+    return Face.AverageWidth >= 60 ? 0 : 1;
+}
+
 QList<TDotFace> FindInstalled()
 {
     QList<TDotFace> faces;
@@ -78,12 +91,36 @@ QList<TDotFace> FindInstalled()
         face.AverageWidth = 10 * grid.PixelSize;  // a kanji face, with half-width Latin
         faces.append(face);
     }
-    // Taller first; at one height Latin faces before kanji faces; then by name.
+    // Taller first; at one height Latin faces before kanji faces, each
+    // narrowest first; then by name.
     std::sort(faces.begin(), faces.end(), [](const TDotFace& a, const TDotFace& b) {
-        return std::tie(b.PixelSize, a.AverageWidth, a.Name, a.File)
-             < std::tie(a.PixelSize, b.AverageWidth, b.Name, b.File);
+        return std::tuple(b.PixelSize, WidthRank(a), a.AverageWidth, a.Name, a.File)
+             < std::tuple(a.PixelSize, WidthRank(b), b.AverageWidth, b.Name, b.File);
     });
     return faces;
+}
+
+QString Letters(char16_t First, char16_t Last)
+{
+    QString letters;
+    for (char16_t letter = First; letter <= Last; ++letter)
+        letters += QChar(letter);
+    return letters;
+}
+
+// Each script and the letters a face must have to draw it.
+const QList<std::pair<QString, QString>>& ScriptLetters()
+{
+    static const QList<std::pair<QString, QString>> scripts = {
+        {QStringLiteral("Latin"), Letters(u'A', u'Z') + Letters(u'a', u'z')},
+        {QStringLiteral("Greek"), Letters(u'Α', u'Ρ') + Letters(u'Σ', u'Ω') + Letters(u'α', u'ω')},
+        {QStringLiteral("Cyrillic"), Letters(u'А', u'я')},
+        {QStringLiteral("kana"), Letters(u'ぁ', u'ん') + Letters(u'ァ', u'ヶ')},
+        {QStringLiteral("kanji"), QStringLiteral("一右雨円王音下火花貝学気九休玉金空月犬見五口校左三山子四糸字耳七車手十出女小"
+                                                 "上森人水正生青夕石赤千川先早草足村大男竹中虫町天田土二日入年白八百文木本名目立力林六")},
+        {QStringLiteral("Hangul"), QStringLiteral("가나다라마바사아자차카타파하한국어글")},
+    };
+    return scripts;
 }
 
 bool HasName(const TDotFace& Face, const QString& Name)
@@ -103,6 +140,16 @@ QRawFont TDotFace::Load() const
     font.setStyleStrategy(QFont::NoAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
     return QRawFont::fromFont(font);
+}
+
+QStringList TDotFace::Scripts() const
+{
+    const QRawFont face = Load();
+    QStringList scripts;
+    for (const auto& [script, letters] : ScriptLetters())
+        if (face.isValid() && std::all_of(letters.cbegin(), letters.cend(), [&face](QChar letter) { return face.supportsCharacter(letter); }))
+            scripts.append(script);
+    return scripts;
 }
 
 const QList<TDotFace>& TDotFace::Installed()

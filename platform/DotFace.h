@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRawFont>
 #include <QString>
+#include <QStringList>
 
 // A face drawn dot for dot at one pixel size, as LED signs are lettered: a
 // bitmap face (PCF or BDF) that an X11 font folder lists in its fonts.dir, or
@@ -21,6 +22,10 @@ public:
 
     // The face at its pixel size; invalid when the file cannot be read.
     QRawFont Load() const;
+    // The scripts the face has every letter of, of those a dot face draws:
+    // "Latin", "Greek", "Cyrillic", "kana", "kanji" (the 80 taught first at
+    // school) and "Hangul" (common syllables). It loads the face.
+    QStringList Scripts() const;
 
     // Every dot face installed, read once from the fonts.dir files of the
     // font folders; only faces with Unicode or Latin-1 character maps, since
@@ -28,8 +33,10 @@ public:
     static const QList<TDotFace>& Installed();
     // The faces that draw lines Rows dots high: those named Name (a family,
     // or foundry and family as "efont-fixed"; any face when Name is empty) of
-    // the largest pixel size that fits, down to two dots less, widest last.
-    // Named faces that are all taller than Rows give their smallest size.
+    // the largest pixel size that fits, down to two dots less. Taller first;
+    // at one height Latin faces at least six dots wide, then narrower Latin
+    // faces, then kanji faces. Named faces that are all taller than Rows give
+    // their smallest size.
     static QList<TDotFace> ForRows(int Rows, bool Bold, const QString& Name = QString());
     // Whether Name names an installed dot face.
     static bool IsDotName(const QString& Name);

@@ -14,14 +14,14 @@
 
 namespace {
 
-// The board's own face, and the Windows names it stands in for: the faces
-// the board imitates were drawn from bitmaps at a sign's sizes, so the dot
-// faces installed come before the outline.
+// The board's own face, by the Windows names it was made with: those faces
+// were drawn from bitmaps at a sign's sizes, so the dot faces installed come
+// before the outline. IPAPGothic named by its own name is that face alone.
 bool IsBoardGothic(const QString& Name)
 {
     static const QStringList names = {
-        QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("ＭＳ ゴシック"),
-        QStringLiteral("MS Gothic"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+        QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+        QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
     };
     return names.contains(Name);
 }

@@ -16,7 +16,9 @@
 // The dot faces are those the font names (a font file, given by a path with a
 // '/', or an installed dot face's name: see TDotFace::ForRows), followed, for
 // those and for the board's Japanese Gothic, by the installed dot faces that
-// fit the cell. A font that names another outline face has no dot faces.
+// fit the cell. The board's Gothic goes by its Windows names ("ＭＳ Ｐゴシック",
+// TFont's default); a font that names an outline family by its own name,
+// IPAPGothic too, has no dot faces: that face is drawn alone.
 class DOTPLATFORM_EXPORT TFaceChain
 {
 public:

@@ -17,7 +17,8 @@ constexpr int SHIFTJIS_CHARSET = 128;
 
 // A font as the board describes it. Height counts pixels: a positive height is
 // the whole character cell (ascent plus descent), a negative one the character
-// height without internal leading.
+// height without internal leading. The name starts as "ＭＳ Ｐゴシック", the
+// board's Japanese Gothic, drawn here in IPAPGothic after the dot faces.
 class DOTPLATFORM_EXPORT TFont
 {
 public:
@@ -57,7 +58,7 @@ public:
 private:
     void Changed();
 
-    QString FName = QStringLiteral("IPAPGothic");
+    QString FName = QStringLiteral("ＭＳ Ｐゴシック");
     int FHeight = -12;
     int FCharset = DEFAULT_CHARSET;
     TColor FColor = clWindowText;

@@ -652,12 +652,49 @@ TEST(FaceChain, TheBoardGothicTakesDotFacesThatFitTheRows)
     EXPECT_EQ(tall->FaceOf(QStringLiteral("東")), TFaceChain::OutlineFace);
 }
 
-TEST(FaceChain, AnotherOutlineFamilyDrawsAlone)
+// The board's own face, by the Windows names it was made with (and so a font
+// left as it starts), comes after the dot faces; an outline family named by
+// its own name is drawn alone, IPAPGothic too.
+TEST(FaceChain, ANamedOutlineFamilyDrawsAlone)
 {
-    const auto chain = TFaceChain::Of(FontOf(QStringLiteral("DejaVu Sans"), 12));
-    EXPECT_TRUE(chain->DotFaces().isEmpty());
-    EXPECT_EQ(chain->FaceOf(QStringLiteral("A")), TFaceChain::OutlineFace);
-    EXPECT_EQ(chain->Outline().Name(), QStringLiteral("DejaVu Sans"));
+    for (int rows : {11, 16}) {
+        for (const QString& name : {BoardGothic, QStringLiteral("MS PGothic"), TFont().Name()})
+            EXPECT_FALSE(TFaceChain::Of(FontOf(name, rows))->DotFaces().isEmpty())
+                << name.toStdString() << " at " << rows << " rows";
+        for (const QString& name : {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("DejaVu Sans")}) {
+            const auto chain = TFaceChain::Of(FontOf(name, rows));
+            EXPECT_TRUE(chain->DotFaces().isEmpty()) << name.toStdString() << " at " << rows << " rows";
+            EXPECT_EQ(chain->FaceOf(QStringLiteral("A")), TFaceChain::OutlineFace) << name.toStdString();
+            EXPECT_EQ(chain->Outline().Name(), name);
+        }
+    }
+}
+
+// A Latin letter needs five dots of ink and a dot beside it (m, w): at each
+// height a Latin face that wide comes before the half-width Latin of faces
+// made for kana and kanji, whose letters are four dots wide.
+TEST(FaceChain, LatinComesFromALatinFaceThatFitsTheRows)
+{
+    struct Case { int rows; int cell; int width; };
+    const Case cases[] = {
+        {8, 8, 5},    // misc-fixed 5 × 8, the one Latin face of 8
+        {9, 9, 6},    // misc-fixed 6 × 9
+        {10, 10, 6},  // misc-fixed 6 × 10
+        {11, 10, 6},  // misc-fixed 6 × 10: no face is 11 high
+    };
+    for (const Case& c : cases) {
+        const auto chain = TFaceChain::Of(FontOf(BoardGothic, c.rows));
+        const int face = chain->FaceOf(QStringLiteral("m"));
+        ASSERT_GE(face, 0) << c.rows << " rows";
+        const QRawFont& latin = chain->DotFaces()[face];
+        EXPECT_EQ(CellOf(latin), c.cell) << c.rows << " rows";
+        for (QChar letter : QStringLiteral("mwMW")) {
+            EXPECT_EQ(chain->FaceOf(QString(letter)), face) << c.rows << " rows";
+            const QList<quint32> glyph = latin.glyphIndexesForString(QString(letter));
+            EXPECT_EQ(qRound(latin.advancesForGlyphIndexes(glyph).value(0).x()), c.width)
+                << c.rows << " rows: " << QString(letter).toStdString() << " in " << latin.familyName().toStdString();
+        }
+    }
 }
 
 TEST(FaceChain, ANamedDotFaceOrFontFileComesFirst)

@@ -74,9 +74,37 @@ TEST(FontOption, RefusesWhatIsNoFont)
 TEST(FontOption, TheListNamesEachDotFaceWithItsSize)
 {
     const QStringList lines = TShowOptions::FontList().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.size(), TDotFace::Installed().size());
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.first().startsWith(QLatin1String("face "))) << lines.first().toStdString();
+    EXPECT_EQ(lines.size(), 1 + TDotFace::Installed().size());
     for (const char* expected : {"efont-fixed +10 ", "efont-fixed +24 ", "misc-fixed +7 ", "misaki-gothic +8 ", "gnu-unifont +16 "})
         EXPECT_FALSE(lines.filter(QRegularExpression(QLatin1String("^") + QLatin1String(expected))).isEmpty()) << expected;
+}
+
+// An operator chooses a face by what it draws: each line says which scripts
+// the face has every letter of.
+TEST(FontOption, TheListSaysWhichScriptsEachFaceDraws)
+{
+    const QStringList lines = TShowOptions::FontList().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    struct Case { const char* from; QStringList draws; QStringList lacks; };
+    const Case cases[] = {
+        {"/misc/5x7.pcf.gz", {"Latin"}, {"kana", "kanji", "Hangul"}},
+        {"/misc/6x13.pcf.gz", {"Latin", "Greek", "Cyrillic"}, {"kana", "kanji", "Hangul"}},
+        {"/misc/f10.pcf.gz", {"kana", "kanji"}, {}},
+        {"/misc/18x18ko.pcf.gz", {"Hangul"}, {}},
+        {"MisakiGothic", {"Latin", "kana", "kanji"}, {"Hangul"}},
+    };
+    for (const Case& c : cases) {
+        const QStringList found = lines.filter(QRegularExpression(QRegularExpression::escape(QLatin1String(c.from)) + QLatin1String("$")));
+        ASSERT_EQ(found.size(), 1) << c.from;
+        const QStringList columns = found.first().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_EQ(columns.size(), 5) << found.first().toStdString();
+        const QStringList scripts = columns[3].split(QLatin1Char(','));
+        for (const QString& script : c.draws)
+            EXPECT_TRUE(scripts.contains(script)) << c.from << " draws " << script.toStdString() << ": " << columns[3].toStdString();
+        for (const QString& script : c.lacks)
+            EXPECT_FALSE(scripts.contains(script)) << c.from << " lacks " << script.toStdString() << ": " << columns[3].toStdString();
+    }
 }
 
 TEST(FontOption, TheBoardIsSetUpInTheNamedFont)
@@ -90,6 +118,28 @@ TEST(FontOption, TheBoardIsSetUpInTheNamedFont)
     SetUpShow(show, settings);
     EXPECT_EQ(show.Font().Name(), QStringLiteral("misc-fixed"));
     EXPECT_EQ(show.Font().Height(), settings.Rows);
+}
+
+// --font IPAPGothic draws that outline face alone, in other pictures than the
+// default's dot faces; the default's own Windows name is the default.
+TEST(FontOption, ANamedOutlineFamilyIsDrawnAlone)
+{
+    auto picture = [](const QString& Font) {
+        TShowSettings settings;
+        settings.Lines = {QStringLiteral("Welcome aboard 東京駅")};
+        settings.Rows = 11;
+        settings.Width = 300;
+        settings.Font = Font;
+        TOffscreenShow show(settings.Width);
+        SetUpShow(show, settings);
+        show.start();
+        for (int tick = 0; tick < settings.Width / 3; ++tick)
+            show.tick();
+        return show.BoardPicture().Image();
+    };
+    const QImage dotFaces = picture(QString());
+    EXPECT_NE(picture(QStringLiteral("IPAPGothic")), dotFaces);
+    EXPECT_EQ(picture(QStringLiteral("ＭＳ Ｐゴシック")), dotFaces);
 }
 
 // The widget's setFont() hands the family to the line font: a dot face's name

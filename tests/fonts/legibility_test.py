@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Legibility of the board's lines, read back by Tesseract.
 
-Draws a table of Latin and Japanese lines at 8, 11, 12, 16 and 24 rows with
-the board-text helper (one pixel per dot, enlarged), reads each picture with
-tesseract and scores each script and row count by character accuracy,
-1 - edit distance / length, over all its lines. Fails when a score is below
-its goal; prints the table either way.
+Draws a table of Latin and Japanese lines at 8 to 24 rows with the board-text
+helper (one pixel per dot), enlarges each picture, reads it with tesseract
+and scores each script and row count by character accuracy, 1 - edit
+distance / length, over all its lines. Every line is read softened, as dots
+seen from afar run together; Latin is read crisp as well, each dot a sharp
+square as seen close up, where letters four dots wide fall apart. Fails when
+a score is below its goal; prints the table either way.
 
     legibility_test.py BOARD_TEXT [--font NAME|FILE] [--markdown]
 """
@@ -34,11 +36,27 @@ JAPANESE = [
     "カタカナ ホーム",
     "名古屋 京都 新大阪",
 ]
-ROWS = [8, 11, 12, 16, 24]
 SCALED_HEIGHT = int(os.environ.get("SCALED_HEIGHT", "48"))
-# Goals: (Latin, Japanese) for 8 to 11 rows and for 12 rows and more.
-SMALL_GOALS = (0.85, 0.75)
-LARGE_GOALS = (0.95, 0.90)
+# The readings of a row count: (name, lines, Japanese, softened).
+READINGS = [
+    ("Latin", LATIN, False, True),
+    ("Latin crisp", LATIN, False, False),
+    ("Japanese", JAPANESE, True, True),
+]
+# The row counts read and the goal of each reading there: the step of 0.05
+# below what the faces that scripts/install-deps.sh installs read, so that a
+# choice of faces that reads worse fails. 8 rows have Latin five dots wide
+# only (misc-fixed 5 x 8); 9 to 11 rows six (6 x 9, 6 x 10).
+GOALS = {
+    8: (0.95, 0.75, 0.75),
+    9: (0.95, 0.85, 0.70),
+    10: (0.95, 0.85, 0.70),
+    11: (0.95, 0.90, 0.80),
+    12: (0.95, 0.95, 0.95),
+    16: (0.95, 0.95, 0.95),
+    24: (0.95, 0.95, 0.90),
+}
+ROWS = list(GOALS)
 
 
 def edit_distance(a, b):
@@ -58,7 +76,7 @@ def normalise(text, japanese):
     return " ".join(text.split())
 
 
-def read_line(board_text, font, rows, line, japanese, folder):
+def read_line(board_text, font, rows, line, japanese, softened, folder):
     dots = os.path.join(folder, "dots.png")
     picture = os.path.join(folder, "line.png")
     command = [board_text, "--line", line, "--rows", str(rows), "--light", "#000000", "-o", dots]
@@ -66,10 +84,11 @@ def read_line(board_text, font, rows, line, japanese, folder):
         command += ["--font", font]
     environment = dict(os.environ, XDG_RUNTIME_DIR=folder)
     subprocess.run(command, check=True, timeout=60, env=environment)
-    # Enlarged to text some 48 pixels high and softened, so that the edges
-    # of the dots do not read as strokes.
+    # Enlarged to text some 48 pixels high; softened, the edges of the dots
+    # no longer read as strokes.
     scale = max(3, round(SCALED_HEIGHT / rows))
-    subprocess.run(["convert", dots, "-scale", f"{scale * 100}%", "-blur", f"0x{scale / 2}", picture],
+    softening = ["-blur", f"0x{scale / 2}"] if softened else []
+    subprocess.run(["convert", dots, "-scale", f"{scale * 100}%"] + softening + [picture],
                    check=True, timeout=60)
     language = "jpn" if japanese else "eng"
     result = subprocess.run(["tesseract", picture, "stdout", "-l", language, "--psm", "7"],
@@ -77,16 +96,17 @@ def read_line(board_text, font, rows, line, japanese, folder):
     return result.stdout
 
 
-def score(board_text, font, rows, lines, japanese, folder, misreadings):
+def score(board_text, font, rows, reading, folder, misreadings):
+    name, lines, japanese, softened = reading
     errors = 0
     length = 0
     for line in lines:
         expected = normalise(line, japanese)
-        read = normalise(read_line(board_text, font, rows, line, japanese, folder), japanese)
+        read = normalise(read_line(board_text, font, rows, line, japanese, softened, folder), japanese)
         errors += min(edit_distance(expected, read), len(expected))
         length += len(expected)
         if read != expected:
-            misreadings.append(f"{rows:2} rows: {expected!r} read as {read!r}")
+            misreadings.append(f"{rows:2} rows, {name}: {expected!r} read as {read!r}")
     return 1 - errors / length
 
 
@@ -102,32 +122,30 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         os.chmod(folder, 0o700)
         for rows in ROWS:
-            results[rows] = (score(arguments.board_text, arguments.font, rows, LATIN, False, folder, misreadings),
-                             score(arguments.board_text, arguments.font, rows, JAPANESE, True, folder, misreadings))
+            results[rows] = [score(arguments.board_text, arguments.font, rows, reading, folder, misreadings)
+                             for reading in READINGS]
 
     failures = []
-    for rows, (latin, japanese) in results.items():
-        goals = LARGE_GOALS if rows >= 12 else SMALL_GOALS
-        if latin < goals[0]:
-            failures.append(f"{rows} rows: Latin {latin:.2f} < {goals[0]}")
-        if japanese < goals[1]:
-            failures.append(f"{rows} rows: Japanese {japanese:.2f} < {goals[1]}")
+    for rows, scores in results.items():
+        for (name, *_), value, goal in zip(READINGS, scores, GOALS[rows]):
+            if value < goal:
+                failures.append(f"{rows} rows: {name} {value:.3f} < {goal}")
 
     if arguments.markdown:
         print("| | " + " | ".join(f"{rows} rows" for rows in ROWS) + " |")
         print("| --- |" + " --- |" * len(ROWS))
-        print("| Latin | " + " | ".join(f"{results[rows][0]:.2f}" for rows in ROWS) + " |")
-        print("| Japanese | " + " | ".join(f"{results[rows][1]:.2f}" for rows in ROWS) + " |")
+        for index, (name, *_) in enumerate(READINGS):
+            print(f"| {name} | " + " | ".join(f"{results[rows][index]:.2f}" for rows in ROWS) + " |")
     else:
-        for rows, (latin, japanese) in results.items():
-            print(f"{rows:2} rows: Latin {latin:.3f}  Japanese {japanese:.3f}")
+        for rows, scores in results.items():
+            print(f"{rows:2} rows: " + "  ".join(f"{name} {value:.3f}" for (name, *_), value in zip(READINGS, scores)))
     for misreading in misreadings:
         print("  " + misreading)
     for failure in failures:
         print("FAIL: " + failure)
     if failures:
         return 1
-    print(f"{len(ROWS) * 2} passed, 0 failed")
+    print(f"{len(ROWS) * len(READINGS)} passed, 0 failed")
     return 0
 
 
