@@ -3,8 +3,8 @@
 #include "CommandError.h"
 
 #include <DotTicker/DotFace.h>
-#include <DotTicker/FaceChain.h>
 #include <DotTicker/Font.h>
+#include <DotTicker/FontFile.h>
 
 #include <QFile>
 #include <QFontDatabase>
@@ -60,7 +60,7 @@ void TShowOptions::Add(QCommandLineParser& Parser, const TShowSettings& Defaults
         {QStringLiteral("dark"), QStringLiteral("Colour of unlit dots (default %1).").arg(ColorName(Defaults.DarkColor)), QStringLiteral("#RRGGBB")},
         {QStringLiteral("back"), QStringLiteral("Colour of the gaps between dots (default %1).").arg(ColorName(Defaults.BackColor)), QStringLiteral("#RRGGBB")},
         {QStringLiteral("loops"), loops, QStringLiteral("n")},
-        {QStringLiteral("font"), QStringLiteral("Face of the lines: a dot face's name (see --list-fonts), a font file (BDF, PCF, TrueType; a path with a /) or an outline family, then drawn alone; a face taller than the rows is cut (default: the dot faces that fit the rows, then IPAPGothic)."), QStringLiteral("name|file")},
+        {QStringLiteral("font"), QStringLiteral("Face of the lines: a dot face's name (see --list-fonts), a font file (BDF, PCF, TrueType; a path with a /; at most 32 MiB) or an outline family, then drawn alone; a face taller than the rows is cut (default: the dot faces that fit the rows, then IPAPGothic)."), QStringLiteral("name|file")},
         {QStringLiteral("list-fonts"), QStringLiteral("Lists the dot faces found, with the rows each fills and the scripts it draws (Latin, Greek, Cyrillic, kana, kanji, Hangul), and ends.")},
         {QStringLiteral("chain-offset"), QStringLiteral("Shows the show as it stood n ticks earlier, 0 to 1,000,000 (default 0); before the show began that is the clear board. A sign left of another, offset by the other's width in dot columns, goes on with its text."), QStringLiteral("columns")},
     });
@@ -167,7 +167,7 @@ QString TShowOptions::Font(const QCommandLineParser& Parser, const QString& Defa
         if (!QFile::exists(name))
             throw TCommandError(QStringLiteral("--font: no font file '%1'").arg(name));
         QString error;
-        const QByteArray data = TFaceChain::ReadFontFile(name, error);
+        const QByteArray data = TFontFile::Read(name, error);
         if (!error.isEmpty())
             throw TCommandError(QStringLiteral("--font: cannot read '%1': %2").arg(name, error));
         if (!QRawFont(data, 12).isValid())

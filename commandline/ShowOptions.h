@@ -32,9 +32,9 @@ public:
     // The value of a colour option given as #RRGGBB, Default when it is not given.
     static TColor Color(const QCommandLineParser& Parser, const QString& Name, TColor Default);
 
-    // The value of --font: a font file (a path with a '/') that Qt can read,
-    // an installed dot face's name, or a family that Qt knows; Default when
-    // it is not given.
+    // The value of --font: a font file (a path with a '/') that Qt can read
+    // (see TFontFile::Read for the files refused), an installed dot face's
+    // name, or a family that Qt knows; Default when it is not given.
     static QString Font(const QCommandLineParser& Parser, const QString& Default);
     // Whether --list-fonts was given: the program then prints FontList() and ends.
     static bool FontListRequested(const QCommandLineParser& Parser);

@@ -1,5 +1,7 @@
 #include "DotFace.h"
 
+#include "FontFile.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -133,8 +135,9 @@ bool HasName(const TDotFace& Face, const QString& Name)
 
 QRawFont TDotFace::Load() const
 {
+    QString error;
     if (!File.isEmpty())
-        return QRawFont(File, PixelSize);
+        return QRawFont(TFontFile::Read(File, error), PixelSize);
     QFont font(Family);
     font.setPixelSize(PixelSize);
     font.setStyleStrategy(QFont::NoAntialias);

@@ -23,3 +23,8 @@ void ApplicationHandleException() noexcept
         WriteLine("unknown exception");
     }
 }
+
+void ApplicationShowError(const QString& Message) noexcept
+{
+    WriteLine(Message.toLocal8Bit().constData());
+}

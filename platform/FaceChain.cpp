@@ -1,16 +1,12 @@
 #include "FaceChain.h"
 
 #include "DotFace.h"
+#include "ErrorReport.h"
+#include "FontFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,11 +33,16 @@ int CellOf(const QRawFont& Face)
 }
 
 // A font file at the cell height: a bitmap face comes at its own size, an
-// outline face at the em size that gives the cell.
-QRawFont LoadFile(const QString& Path, int Cell)
+// outline face at the em size that gives the cell. Invalid, with Error set,
+// when the file cannot be used.
+QRawFont LoadFile(const QString& Path, int Cell, QString& Error)
 {
-    QString error;
-    QRawFont face(TFaceChain::ReadFontFile(Path, error), Cell);
+    const QByteArray data = TFontFile::Read(Path, Error);
+    if (data.isEmpty())
+        return QRawFont();
+    QRawFont face(data, Cell);
+    if (!face.isValid())
+        Error = QStringLiteral("not a font");
     if (!face.isValid() || CellOf(face) == Cell || CellOf(face) == 0)
         return face;
     QRawFont scaled = face;
@@ -89,38 +90,25 @@ bool AllCharacters(QStringView Cluster, Predicate Test)
 
 } // namespace
 
-QByteArray TFaceChain::ReadFontFile(const QString& Path, QString& Error)
-{
-    // Opened without waiting (a FIFO would wait for a writer, past every stop
-    // signal) and checked through the same descriptor.
-    const int descriptor = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        Error = QString::fromLocal8Bit(std::strerror(errno));
-        return {};
-    }
-    QFile file;
-    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        Error = QStringLiteral("not a regular file");
-        return {};
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        Error = file.errorString();
-    return file.error() == QFileDevice::NoError ? data : QByteArray();
-}
-
 TFaceChain::TFaceChain(const TFont& Font)
 {
     FOutline.Assign(Font);
-    FCellHeight = Font.CellHeight();
-    const QString name = Font.Name();
+    if (IsFontFile(Font.Name())) {
+        QString error;
+        const QRawFont file = LoadFile(Font.Name(), Font.CellHeight(), error);
+        if (file.isValid()) {
+            FDotFaces.append(file);
+        } else {
+            ApplicationShowError(QStringLiteral("font file '%1' not used (%2): the lines are drawn in the default faces")
+                                     .arg(Font.Name(), error));
+            FOutline.SetName(TFont().Name());
+        }
+    }
+    FCellHeight = FOutline.CellHeight();
+    const QString name = FOutline.Name();
     const bool bold = Font.Style() & fsBold;
     const bool named = IsFontFile(name) || TDotFace::IsDotName(name);
-    if (IsFontFile(name))
-        FDotFaces.append(LoadFile(name, FCellHeight));
-    else if (named)
+    if (named && !IsFontFile(name))
         for (const TDotFace& face : TDotFace::ForRows(FCellHeight, bold, name))
             FDotFaces.append(face.Load());
     FDotFaces.removeIf([](const QRawFont& face) { return !face.isValid(); });
@@ -134,7 +122,7 @@ TFaceChain::TFaceChain(const TFont& Font)
         }
 
     if (FDotFaces.isEmpty()) {
-        FBaseline = Font.Ascent();
+        FBaseline = FOutline.Ascent();
     } else {
         const QRawFont& first = FDotFaces.first();
         const int cell = CellOf(first);

@@ -16,7 +16,8 @@
 // The dot faces are those the font names (a font file, given by a path with a
 // '/', or an installed dot face's name: see TDotFace::ForRows), followed, for
 // those and for the board's Japanese Gothic, by the installed dot faces that
-// fit the cell. The board's Gothic goes by its Windows names ("ＭＳ Ｐゴシック",
+// fit the cell. A font file that cannot be used (see TFontFile::Read) is
+// said on the error report, and the chain is the default font's. The board's Gothic goes by its Windows names ("ＭＳ Ｐゴシック",
 // TFont's default); a font that names an outline family by its own name,
 // IPAPGothic too, has no dot faces: that face is drawn alone.
 class DOTPLATFORM_EXPORT TFaceChain
@@ -29,9 +30,6 @@ public:
     // The chain of Font, made once per name, height and style and kept while
     // it is in use.
     static std::shared_ptr<const TFaceChain> Of(const TFont& Font);
-    // What the font file at Path holds, read without ever waiting: a FIFO or
-    // a device is refused. Empty, with Error set, when it cannot be read.
-    static QByteArray ReadFontFile(const QString& Path, QString& Error);
 
     // The dot faces at their pixel sizes; the first sets the baseline.
     const QList<QRawFont>& DotFaces() const;

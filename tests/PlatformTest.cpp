@@ -4,6 +4,7 @@
 #include <DotTicker/CustomPanel.h>
 #include <DotTicker/DotFace.h>
 #include <DotTicker/FaceChain.h>
+#include <DotTicker/FontFile.h>
 #include <DotTicker/Font.h>
 #include <DotTicker/LineLayout.h>
 #include <DotTicker/StringList.h>
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -719,6 +722,74 @@ TEST(FaceChain, ANamedDotFaceOrFontFileComesFirst)
         EXPECT_EQ(CellOf(chain->DotFaces().first()), c.firstCell) << c.name.toStdString();
         EXPECT_EQ(chain->FaceOf(QStringLiteral("A")), 0) << c.name.toStdString();
         EXPECT_GE(chain->FaceOf(QStringLiteral("東")), 0) << c.name.toStdString();
+    }
+}
+
+// A font file that a message names is read as anyone's input: nothing of the
+// kernel's (a "regular" file there can be endless), nothing that would wait,
+// nothing larger than the limit; a face installed reads whole.
+TEST(FontFile, ReadsFontsAndRefusesTheRest)
+{
+    const QTemporaryDir directory;
+    const QString link = directory.filePath(QStringLiteral("face.pcf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
+    const QString fifo = directory.filePath(QStringLiteral("fifo.pcf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile huge(directory.filePath(QStringLiteral("huge.ttf")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(TFontFile::SizeLimit + 1));
+    huge.close();
+
+    struct Case { QString path; const char* error; };
+    const Case cases[] = {
+        {QStringLiteral("/proc/self/pagemap"), "font files are never read from /proc, /sys or /dev"},
+        {link, "font files are never read from /proc, /sys or /dev"},
+        {QStringLiteral("/proc/self/../self/pagemap"), "font files are never read from /proc, /sys or /dev"},
+        {QStringLiteral("/sys/kernel/notes"), "font files are never read from /proc, /sys or /dev"},
+        {QStringLiteral("/dev/zero"), "font files are never read from /proc, /sys or /dev"},
+        {fifo, "not a regular file"},
+        {directory.path(), "not a regular file"},
+        {huge.fileName(), "larger than 32 MiB"},
+        {directory.filePath(QStringLiteral("none.pcf")), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_TRUE(TFontFile::Read(c.path, error).isEmpty()) << c.path.toStdString();
+        EXPECT_EQ(error, QLatin1String(c.error)) << c.path.toStdString();
+    }
+    QString error;
+    const QByteArray misaki = TFontFile::Read(QStringLiteral("/usr/share/fonts/truetype/misaki/misaki_gothic.ttf"), error);
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(QRawFont(misaki, 8).isValid());
+}
+
+// A font file that cannot be used says so on stderr, once, and the lines are
+// drawn in the default faces.
+TEST(FaceChain, AFontFileRefusedGivesTheDefaultFaces)
+{
+    const QTemporaryDir directory;
+    QFile text(directory.filePath(QStringLiteral("text.ttf")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("no font") > 0);
+    text.close();
+    struct Case { QString path; const char* reason; };
+    const Case cases[] = {
+        {QStringLiteral("/proc/self/pagemap"), "font files are never read from /proc, /sys or /dev"},
+        {text.fileName(), "not a font"},
+    };
+    const auto standard = TFaceChain::Of(FontOf(BoardGothic, 11));
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        const auto chain = TFaceChain::Of(FontOf(c.path, 11));
+        TFaceChain::Of(FontOf(c.path, 11));
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(said, QStringLiteral("Error: font file '%1' not used (%2): the lines are drawn in the default faces\n")
+                            .arg(c.path, QLatin1String(c.reason)));
+        ASSERT_EQ(chain->DotFaces().size(), standard->DotFaces().size()) << c.path.toStdString();
+        for (qsizetype face = 0; face < chain->DotFaces().size(); ++face) {
+            EXPECT_EQ(chain->DotFaces()[face].familyName(), standard->DotFaces()[face].familyName());
+            EXPECT_EQ(chain->DotFaces()[face].pixelSize(), standard->DotFaces()[face].pixelSize());
+        }
+        EXPECT_EQ(chain->Outline().ToRawFont().familyName(), QStringLiteral("IPAPGothic"));
+        EXPECT_EQ(chain->Baseline(), standard->Baseline());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <DotTicker/DotFace.h>
 #include <DotTicker/DotTicker.h>
 #include <DotTicker/FaceChain.h>
+#include <DotTicker/FontFile.h>
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -53,13 +54,24 @@ TEST(FontOption, RefusesWhatIsNoFont)
     const QTemporaryDir directory;
     const QString fifo = directory.filePath(QStringLiteral("face.pcf"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // /proc/self/pagemap calls itself a regular file and never ends; a link
+    // leads there as well.
+    const QString link = directory.filePath(QStringLiteral("link.pcf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/pagemap"), link));
+    QFile huge(directory.filePath(QStringLiteral("huge.ttf")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(TFontFile::SizeLimit + 1));
+    huge.close();
     struct Case { QString value; const char* error; };
     const Case cases[] = {
         {QStringLiteral("no-such-face"), "no dot face or font family named 'no-such-face'"},
         {QStringLiteral("/no/such/file.pcf"), "no font file '/no/such/file.pcf'"},
         {QStringLiteral(TEST_SOURCE_FILE), "is not a font file that can be read"},
         {fifo, "not a regular file"},
-        {QStringLiteral("/dev/null"), "not a regular file"},
+        {QStringLiteral("/dev/null"), "never read from /proc, /sys or /dev"},
+        {QStringLiteral("/proc/self/pagemap"), "never read from /proc, /sys or /dev"},
+        {link, "never read from /proc, /sys or /dev"},
+        {QStringLiteral("/sys/kernel/notes"), "never read from /proc, /sys or /dev"},
+        {huge.fileName(), "larger than 32 MiB"},
     };
     for (const Case& c : cases) {
         try {

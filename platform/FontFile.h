@@ -1,0 +1,28 @@
+#pragma once
+
+#include "DotPlatformExport.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A font file named by a path, which may come from a message anyone could
+// send: read without ever waiting, never more than SizeLimit bytes, and never
+// from /proc, /sys or /dev, where a file that calls itself regular can be
+// endless (/proc/self/pagemap) or change what it holds as it is read.
+class DOTPLATFORM_EXPORT TFontFile
+{
+public:
+    // The largest font file read: 32 MiB, more than any face installed here.
+    static constexpr qint64 SizeLimit = 32 * 1024 * 1024;
+
+    // What the file at Path holds. Empty, with Error set to the reason, when
+    // it cannot be read or is refused: a FIFO, a device or a directory, a
+    // file larger than SizeLimit, anything under /proc, /sys or /dev (after
+    // following symbolic links).
+    static QByteArray Read(const QString& Path, QString& Error);
+    // The file Path names, the same however Path is spelled: its canonical
+    // path and its identity on disk (device, inode, size and time of the last
+    // change), so that a file replaced or rewritten is another file. Empty
+    // when Path names nothing.
+    static QString Identity(const QString& Path);
+};
