@@ -137,7 +137,7 @@ QRawFont TDotFace::Load() const
 {
     QString error;
     if (!File.isEmpty())
-        return QRawFont(TFontFile::Read(File, error), PixelSize);
+        return TFontFile::Load(File, PixelSize, error);
     QFont font(Family);
     font.setPixelSize(PixelSize);
     font.setStyleStrategy(QFont::NoAntialias);

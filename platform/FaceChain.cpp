@@ -4,8 +4,8 @@
 #include "ErrorReport.h"
 #include "FontFile.h"
 
+#include <QCache>
 #include <QCoreApplication>
-#include <QHash>
 #include <memory>
 
 namespace {
@@ -37,12 +37,7 @@ int CellOf(const QRawFont& Face)
 // when the file cannot be used.
 QRawFont LoadFile(const QString& Path, int Cell, QString& Error)
 {
-    const QByteArray data = TFontFile::Read(Path, Error);
-    if (data.isEmpty())
-        return QRawFont();
-    QRawFont face(data, Cell);
-    if (!face.isValid())
-        Error = QStringLiteral("not a font");
+    const QRawFont face = TFontFile::Load(Path, Cell, Error);
     if (!face.isValid() || CellOf(face) == Cell || CellOf(face) == 0)
         return face;
     QRawFont scaled = face;
@@ -138,13 +133,17 @@ TFaceChain::TFaceChain(const TFont& Font)
 std::shared_ptr<const TFaceChain> TFaceChain::Of(const TFont& Font)
 {
     // Faces hold font engines, which must go before the application does.
-    static QHash<QString, std::shared_ptr<const TFaceChain>> chains;
+    static QCache<QString, std::shared_ptr<const TFaceChain>> chains(CachedChains);
     if (chains.isEmpty())
         qAddPostRoutine([] { chains.clear(); });
-    const QString key = QStringLiteral("%1/%2/%3").arg(Font.Name()).arg(Font.Height()).arg(Font.Style());
-    std::shared_ptr<const TFaceChain>& chain = chains[key];
-    if (!chain)
-        chain.reset(new TFaceChain(Font));
+    // A font file is the same file however its path is spelled.
+    const QString file = IsFontFile(Font.Name()) ? TFontFile::Identity(Font.Name()) : QString();
+    const QString face = file.isEmpty() ? QStringLiteral("name ") + Font.Name() : QStringLiteral("file ") + file;
+    const QString key = QStringLiteral("%1\n%2/%3").arg(face).arg(Font.Height()).arg(Font.Style());
+    if (const std::shared_ptr<const TFaceChain>* chain = chains.object(key))
+        return *chain;
+    std::shared_ptr<const TFaceChain> chain(new TFaceChain(Font));
+    chains.insert(key, new std::shared_ptr<const TFaceChain>(chain));
     return chain;
 }
 

@@ -26,9 +26,12 @@ public:
     // Where a character cluster is drawn from, when no dot face has it.
     static constexpr int OutlineFace = -1;  // the outline face
     static constexpr int OtherFace = -2;    // a face Qt falls back to, or a box
+    // How many chains are kept for the next Of: the ones used last.
+    static constexpr int CachedChains = 32;
 
-    // The chain of Font, made once per name, height and style and kept while
-    // it is in use.
+    // The chain of Font, made once per face (a font file by its identity,
+    // however its path is spelled), height and style, and kept while it is in
+    // use or among the CachedChains used last.
     static std::shared_ptr<const TFaceChain> Of(const TFont& Font);
 
     // The dot faces at their pixel sizes; the first sets the baseline.

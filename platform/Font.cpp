@@ -1,5 +1,6 @@
 #include "Font.h"
 
+#include <QCache>
 #include <QHash>
 
 namespace {
@@ -44,10 +45,10 @@ int CellHeight(const QRawFont& raw)
 // round separately, so whole sizes skip some cells; fractional ones reach them.
 qreal PixelSizeForCell(const QFont& face, int cell)
 {
-    static QHash<QString, qreal> known;
+    // The sizes found last, a few hundred bytes each.
+    static QCache<QString, qreal> known(256);
     const QString key = face.key() + QLatin1Char('/') + QString::number(cell);
-    const auto found = known.constFind(key);
-    if (found != known.constEnd())
+    if (const qreal* found = known.object(key))
         return *found;
 
     QRawFont raw = QRawFont::fromFont(face);
@@ -61,7 +62,7 @@ qreal PixelSizeForCell(const QFont& face, int cell)
         else
             high = middle;
     }
-    known.insert(key, high);
+    known.insert(key, new qreal(high));
     return high;
 }
 

@@ -1,5 +1,7 @@
 #include "FontFile.h"
 
+#include <QCache>
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
@@ -97,4 +99,26 @@ QString TFontFile::Identity(const QString& Path)
         .arg(status.st_size)
         .arg(status.st_mtim.tv_sec)
         .arg(status.st_mtim.tv_nsec, 9, 10, QLatin1Char('0'));
+}
+
+QRawFont TFontFile::Load(const QString& Path, qreal PixelSize, QString& Error)
+{
+    // Faces hold font engines, which must go before the application does.
+    static QCache<QString, QRawFont> faces(CachedFaces);
+    const QString identity = Identity(Path);
+    const QString key = identity + QLatin1Char('\n') + QString::number(PixelSize);
+    if (const QRawFont* face = identity.isEmpty() ? nullptr : faces.object(key))
+        return *face;
+    QString readError;
+    const QRawFont face(Read(Path, readError), PixelSize);
+    if (!face.isValid()) {
+        Error = readError.isEmpty() ? QStringLiteral("not a font") : readError;
+        return face;
+    }
+    if (identity.isEmpty())
+        return face;
+    if (faces.isEmpty())
+        qAddPostRoutine([] { faces.clear(); });
+    faces.insert(key, new QRawFont(face));
+    return face;
 }

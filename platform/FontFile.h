@@ -3,6 +3,7 @@
 #include "DotPlatformExport.h"
 
 #include <QByteArray>
+#include <QRawFont>
 #include <QString>
 
 // A font file named by a path, which may come from a message anyone could
@@ -25,4 +26,11 @@ public:
     // change), so that a file replaced or rewritten is another file. Empty
     // when Path names nothing.
     static QString Identity(const QString& Path);
+    // The face in the file at Path at PixelSize, loaded once however Path is
+    // spelled while it is among the CachedFaces used last. Invalid, with
+    // Error set, when the file is refused or holds no font.
+    static QRawFont Load(const QString& Path, qreal PixelSize, QString& Error);
+    // How many faces are kept: more than the dot faces installed here (92,
+    // some 40 MB loaded), so that the chains of any rows load none twice.
+    static constexpr int CachedFaces = 128;
 };

@@ -770,10 +770,14 @@ TEST(FaceChain, AFontFileRefusedGivesTheDefaultFaces)
     QFile text(directory.filePath(QStringLiteral("text.ttf")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("no font") > 0);
     text.close();
+    QFile empty(directory.filePath(QStringLiteral("empty.pcf")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
     struct Case { QString path; const char* reason; };
     const Case cases[] = {
         {QStringLiteral("/proc/self/pagemap"), "font files are never read from /proc, /sys or /dev"},
         {text.fileName(), "not a font"},
+        {empty.fileName(), "not a font"},
     };
     const auto standard = TFaceChain::Of(FontOf(BoardGothic, 11));
     for (const Case& c : cases) {
@@ -791,6 +795,32 @@ TEST(FaceChain, AFontFileRefusedGivesTheDefaultFaces)
         EXPECT_EQ(chain->Outline().ToRawFont().familyName(), QStringLiteral("IPAPGothic"));
         EXPECT_EQ(chain->Baseline(), standard->Baseline());
     }
+}
+
+// One font file, however its path is spelled, is one chain: its faces are
+// loaded once.
+TEST(FaceChain, AFontFileSpelledManyWaysIsOneChain)
+{
+    const QString misaki = QStringLiteral("/usr/share/fonts/truetype/misaki/misaki_gothic.ttf");
+    const QTemporaryDir directory;
+    const QString link = directory.filePath(QStringLiteral("misaki.ttf"));
+    ASSERT_TRUE(QFile::link(misaki, link));
+    const auto chain = TFaceChain::Of(FontOf(misaki, 8));
+    for (const QString& spelling : {QStringLiteral("/usr/share//fonts/truetype/misaki/./misaki_gothic.ttf"),
+                                    QStringLiteral("/usr/share/fonts/truetype/../truetype/misaki/misaki_gothic.ttf"), link})
+        EXPECT_EQ(TFaceChain::Of(FontOf(spelling, 8)).get(), chain.get()) << spelling.toStdString();
+}
+
+// However many fonts are asked for, the chains kept are the ones used last.
+TEST(FaceChain, TheChainsKeptAreTheOnesUsedLast)
+{
+    std::vector<std::weak_ptr<const TFaceChain>> chains;
+    for (int rows = 1; rows <= 4 * TFaceChain::CachedChains; ++rows)
+        chains.push_back(TFaceChain::Of(FontOf(QStringLiteral("DejaVu Sans"), rows)));
+    const auto kept = std::count_if(chains.cbegin(), chains.cend(), [](const auto& chain) { return !chain.expired(); });
+    EXPECT_EQ(kept, TFaceChain::CachedChains);
+    for (auto chain = chains.cend() - TFaceChain::CachedChains; chain != chains.cend(); ++chain)
+        EXPECT_FALSE(chain->expired()) << "the chain of " << (chain - chains.cbegin() + 1) << " rows";
 }
 
 // A mixed line in dot faces is each of its characters drawn alone, side by
