@@ -76,9 +76,9 @@ TEST(SignsInStep, ARowOfTwoIsContinuousAtEveryInstant)
     const auto right = MakeShow(rightColumns, clock);
     right->SetEpoch(Epoch);
     right->ShowStart();
-    std::vector<QImage> rightPictures{Picture(*right)};   // one per column, from the left sign's start
     clock += 30000;
     right->tick();
+    std::vector<QImage> rightPictures{Picture(*right)};   // one per column, from the left sign's start
     const auto left = MakeShow(leftColumns, clock);
     left->SetChainOffset(rightColumns);
     left->SetEpoch(Epoch);
