@@ -93,8 +93,8 @@ QList<TDotFace> FindInstalled()
         face.AverageWidth = 10 * grid.PixelSize;  // a kanji face, with half-width Latin
         faces.append(face);
     }
-    // Taller first; at one height Latin faces before kanji faces, each
-    // narrowest first; then by name.
+    // Taller first; at one height in WidthRank's order, narrowest first;
+    // then by name.
     std::sort(faces.begin(), faces.end(), [](const TDotFace& a, const TDotFace& b) {
         return std::tuple(b.PixelSize, WidthRank(a), a.AverageWidth, a.Name, a.File)
              < std::tuple(a.PixelSize, WidthRank(b), b.AverageWidth, b.Name, b.File);
@@ -135,9 +135,10 @@ bool HasName(const TDotFace& Face, const QString& Name)
 
 QRawFont TDotFace::Load() const
 {
-    QString error;
-    if (!File.isEmpty())
+    if (!File.isEmpty()) {
+        QString error;
         return TFontFile::Load(File, PixelSize, error);
+    }
     QFont font(Family);
     font.setPixelSize(PixelSize);
     font.setStyleStrategy(QFont::NoAntialias);
