@@ -1,5 +1,7 @@
 #include "LedOutput.h"
 
+#include <QDeadlineTimer>
+
 namespace {
 
 constexpr qint64 ReportPeriod = 10000;  // milliseconds
@@ -12,6 +14,7 @@ TLedOutput::TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject*
     : QObject(Parent)
     , FMapping(Mapping)
     , FFramesPerSecond(FramesPerSecond)
+    , FClock([] { return QDeadlineTimer::current(Qt::PreciseTimer).deadline(); })
     , FRepeatTimer(this)
 {
     FSendTimer.setSingleShot(true);
@@ -52,13 +55,18 @@ void TLedOutput::AddSink(std::unique_ptr<TLedSink> Sink)
     FSinks.push_back({std::move(Sink)});
 }
 
+void TLedOutput::SetClock(TSteadyClock Clock)
+{
+    FClock = std::move(Clock);
+}
+
 void TLedOutput::Present(const QImage& BoardPicture)
 {
     FPending = BoardPicture;
     if (FSendTimer.isActive())
         return;
     const qint64 period = (1000 + FFramesPerSecond - 1) / FFramesPerSecond;  // milliseconds
-    const qint64 wait = FSinceSend.isValid() ? period - FSinceSend.elapsed() : 0;
+    const qint64 wait = FLastSend ? period - (FClock() - *FLastSend) : 0;
     if (wait > 0)
         FSendTimer.start(static_cast<int>(wait));
     else
@@ -74,7 +82,8 @@ void TLedOutput::SendPending()
 
 void TLedOutput::SendNewest()
 {
-    FSinceSend.start();
+    const qint64 now = FClock();
+    FLastSend = now;
     FRepeatTimer.start(RepeatPeriod);
     for (TSinkState& state : FSinks) {
         state.Behind = state.Sink->Sending();
@@ -83,7 +92,7 @@ void TLedOutput::SendNewest()
         else
             state.Sink->Send(FNewest);
     }
-    if (!FSinceReport.isValid() || FSinceReport.elapsed() >= ReportPeriod)
+    if (!FLastReport || now - *FLastReport >= ReportPeriod)
         ReportSkipped();
 }
 
@@ -96,6 +105,6 @@ void TLedOutput::ReportSkipped()
         emit sendFailed(QStringLiteral("%1: %2 skipped whole, the link still busy with the frame before: it cannot carry %3 frames a second")
                             .arg(state.Sink->Name(), frames).arg(FFramesPerSecond));
         state.Skipped = 0;
-        FSinceReport.start();
+        FLastReport = FClock();
     }
 }

@@ -4,12 +4,16 @@
 #include "DotMapping.h"
 #include "LedSink.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+// A steady clock: milliseconds since some fixed instant.
+using TSteadyClock = std::function<qint64()>;
 
 // Sends the pictures a board presents to LED matrices: each picture becomes
 // one colour per dot, wired as the mapping says, and goes to every sink. At
@@ -34,6 +38,10 @@ public:
     ~TLedOutput() override;
 
     void AddSink(std::unique_ptr<TLedSink> Sink);
+
+    // The clock the frame period and the reports of skipped frames are kept
+    // on; the system's monotonic clock unless set (tests set their own).
+    void SetClock(TSteadyClock Clock);
 
     // Hands over a board picture as it was presented.
     void Present(const QImage& BoardPicture);
@@ -62,8 +70,9 @@ private:
     std::vector<TSinkState> FSinks;
     QImage FPending;
     QByteArray FNewest;  // the newest frame, sent to every sink not behind
-    QElapsedTimer FSinceSend;
-    QElapsedTimer FSinceReport;
+    TSteadyClock FClock;
+    std::optional<qint64> FLastSend;    // on FClock
+    std::optional<qint64> FLastReport;
     QTimer FSendTimer;
     QTimer FRepeatTimer;  // a child: sends the newest frame again after a second without one
 };

@@ -386,24 +386,35 @@ TEST(ArtNetSink, EvenLengthAndSequenceWithoutZero)
 
 // A picture presented within a frame period of the last one sent waits; a
 // newer one replaces it, and the waiting one goes out when the output closes.
+// The period is whole milliseconds rounded up, so that no second holds more
+// frames than the rate: at 3 frames a second, 334 ms. The output keeps the
+// period on the test's clock, so a stall of the machine changes nothing.
 TEST(LedOutput, SendsTheNewestPictureOncePerPeriod)
 {
     TLoopbackReceiver receiver;
-    const auto picture = [](QRgb Color) {
-        QImage image(3, 3, QImage::Format_RGB32);  // one dot
+    ASSERT_TRUE(receiver.Bound());
+    const auto dot = [](QRgb Color) {
+        QImage image(3, 3, QImage::Format_RGB32);
         image.fill(Color);
         return image;
     };
-    auto output = std::make_unique<TLedOutput>(TDotMapping(), 1);  // a frame a second
+    qint64 now = 5000;
+    auto output = std::make_unique<TLedOutput>(TDotMapping(), 3);
+    output->SetClock([&now] { return now; });
     output->AddSink(std::make_unique<TDdpSink>(QHostAddress::LocalHost, receiver.Port()));
 
-    output->Present(picture(qRgb(1, 2, 3)));
-    output->Present(picture(qRgb(4, 5, 6)));
-    output->Present(picture(qRgb(7, 8, 9)));
-    EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x01\x02\x03"));
+    output->Present(dot(qRgb(1, 2, 3)));
+    EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x01\x02\x03")) << "the first picture at once";
+    now += 334;
+    output->Present(dot(qRgb(4, 5, 6)));
+    EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x04\x05\x06")) << "a period later, at once";
+    now += 333;
+    output->Present(dot(qRgb(7, 8, 9)));
+    output->Present(dot(qRgb(10, 11, 12)));
+    EXPECT_TRUE(receiver.Next(100).isEmpty()) << "sent within the period";
     output.reset();
-    EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x07\x08\x09"));
-    EXPECT_TRUE(receiver.Next(200).isEmpty()) << "the picture in between is skipped";
+    EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x0a\x0b\x0c")) << "the newest picture as the output closes";
+    EXPECT_TRUE(receiver.Next(100).isEmpty()) << "the picture in between is skipped";
 }
 
 // A paused or idle board presents nothing, but E1.31 receivers drop a source
