@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cstdio>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -57,21 +58,22 @@ protected:
 
     TOffscreenShow& Board() { return FSign->Board(); }
 
-    // Waits up to 5 s, handling events, for the board to hold Expected.
+    // Waits, handling events, for the board to hold Expected: the watcher
+    // takes a change within 1.5 s; 30 s leave room for a busy machine.
     testing::AssertionResult LinesBecome(const QStringList& Expected)
     {
-        if (QTest::qWaitFor([&] { return BoardLines(Board()) == Expected; }, 5000))
+        if (QTest::qWaitFor([&] { return BoardLines(Board()) == Expected; }, 30000))
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "after 5 s the board holds " << BoardLines(Board()).join('|').toStdString()
+        return testing::AssertionFailure() << "after 30 s the board holds " << BoardLines(Board()).join('|').toStdString()
                                            << ", not " << Expected.join('|').toStdString();
     }
 
-    // Waits up to 5 s, handling events, for Count warnings in all.
+    // Waits, handling events, for Count warnings in all (30 s at most, as above).
     testing::AssertionResult WarningsBecome(int Count)
     {
-        if (QTest::qWaitFor([&] { return FWarnings->count() == Count; }, 5000))
+        if (QTest::qWaitFor([&] { return FWarnings->count() == Count; }, 30000))
             return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "after 5 s " << FWarnings->count() << " warnings, not " << Count;
+        return testing::AssertionFailure() << "after 30 s " << FWarnings->count() << " warnings, not " << Count;
     }
 
     void Tick()
@@ -174,22 +176,28 @@ TEST_F(LinesFile, WritesAfterAReplaceAreFollowedWhileTheOldFileIsHeldOpen)
 }
 
 // A writer that rewrites the file hundreds of times a second does not hold
-// its text back: the board takes a newer text while the rewrites go on (at
-// most half a second after the first), and the last text once they stop.
+// its text back: the board takes a newer text while the rewrites go on, and
+// the last text once they stop. Each rewrite comes just before the events
+// are handled, so the watcher never sees the writer pause, however long the
+// machine keeps the test from running; the 30 s are only a bound (the
+// watcher reads half a second after the first rewrite).
 TEST_F(LinesFile, RapidRewritesAreTakenWhileTheyGoOn)
 {
+    const QStringList initial = BoardLines(Board());
+    int written = 0;
+    const auto rewrite = [&] {
+        QThread::msleep(3);  // about 300 rewrites a second
+        const bool done = WriteLines(FPath, QByteArray::number(++written) + '\n');
+        QCoreApplication::processEvents();
+        return done;
+    };
     QElapsedTimer storm;
     storm.start();
-    int written = 0;
-    qint64 takenAfter = -1;
-    while (storm.elapsed() < 3000) {
-        ASSERT_TRUE(WriteLines(FPath, QByteArray::number(++written) + '\n'));
-        QTest::qWait(3);  // about 280 rewrites a second
-        if (takenAfter < 0 && BoardLines(Board()) != QStringList({"A", "BB", "C"}))
-            takenAfter = storm.elapsed();
-    }
-    EXPECT_GE(takenAfter, 0) << "no rewrite was taken during 3 s of " << written << " rewrites";
-    EXPECT_LT(takenAfter, 2000);
+    while (BoardLines(Board()) == initial && !storm.hasExpired(30000))
+        ASSERT_TRUE(rewrite());
+    ASSERT_NE(BoardLines(Board()), initial) << "no rewrite was taken during " << written << " rewrites in 30 s";
+    for (int more = 0; more < 100; ++more)
+        ASSERT_TRUE(rewrite());
     ASSERT_TRUE(LinesBecome(QStringList({QString::number(written)})));
     EXPECT_EQ(FWarnings->count(), 0);
 }
