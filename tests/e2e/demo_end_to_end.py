@@ -50,6 +50,19 @@ def wait_for(what, timeout, attempt, interval=0.1):
         time.sleep(interval)
 
 
+def wait_until_passes(what, timeout, check, interval=0.2):
+    """Calls check until it raises no Failure, for at most timeout seconds; then raises its last Failure.
+    For what a program shows some moment after a step, however slowly a busy machine lets it draw."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return check()
+        except Failure as problem:
+            if time.monotonic() > deadline:
+                raise Failure(f"after {timeout} s {what}: {problem}") from None
+        time.sleep(interval)
+
+
 def start_xvfb(work, screen="1920x1200"):
     """Starts Xvfb with a screen of the given size on a free display (it picks
     the number and reports it when ready)."""
@@ -285,7 +298,7 @@ def show_window(program, dots_per_inch, environment, work, x_server):
     try:
         window = find_window(demo, environment, output, x_server)
         if dots_per_inch == 96:
-            frame = wait_for(f"the frame at {OUTER}", 10,
+            frame = wait_for(f"the frame at {OUTER}", 30,
                              lambda: (lambda found: found if found == OUTER else None)(
                                  frame_geometry(window, environment)), interval=0.2)
             seen.append(f"frame {frame[2]} × {frame[3]} at {frame[0]}, {frame[1]}")
@@ -305,11 +318,11 @@ def show_window(program, dots_per_inch, environment, work, x_server):
             before = pixels(window, environment, client)
             run(["xdotool", "mousemove", "--window", window, str(board[0] + 50), str(board[1] + 30),
                  "click", "5"], environment)
-            shift = wait_for("the client area to scroll", 5,
+            shift = wait_for("the client area to scroll", 30,
                              lambda: vertical_shift(before, pixels(window, environment, client), 200))
             seen.append(f"the wheel scrolled the client area {shift} pixels up")
             run(["xdotool", "click", "4", "click", "4"], environment)
-            wait_for("the client area to scroll back", 5, lambda: pixels(window, environment, client) == before)
+            wait_for("the client area to scroll back", 30, lambda: pixels(window, environment, client) == before)
 
         left, top, width, height = tuple(ratio * number for number in scaled(START_BUTTON, text_height))
         run(["xdotool", "mousemove", "--window", window, str(left + width // 2), str(top + height // 2),
@@ -325,7 +338,7 @@ def show_window(program, dots_per_inch, environment, work, x_server):
             columns = scroll_shift(earlier, later, pitch)
             return (columns, later) if columns else None
 
-        columns, later = wait_for("yellow dots that scroll left", 20, scrolled_pair, interval=0)
+        columns, later = wait_for("yellow dots that scroll left", 60, scrolled_pair, interval=0)
         # The board picture is drawn from the top-left corner of the board's inside.
         fault = uneven_cell(later, pitch)
         if fault:

@@ -14,10 +14,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
-from demo_end_to_end import Failure, XDisplay, start_xvfb, wait_for  # noqa: E402
+from demo_end_to_end import Failure, XDisplay, start_xvfb, wait_for, wait_until_passes  # noqa: E402
 
 SCREEN = (1024, 768)
 LIGHT, DARK, BACK = (255, 48, 0), (64, 16, 0), (24, 24, 24)
@@ -79,9 +78,10 @@ def main(sign, screenshot):
                     return found.stdout.split()[-1].decode() if found.stdout.split() else None
 
                 window = wait_for('the sign\'s window', 20, visible_window, interval=0.2)
-                time.sleep(1.5)  # a few dozen ticks scroll the first line in
+                # A few dozen ticks scroll the first line in.
+                wait_until_passes('the whole board at 3, a dot lit', 30,
+                                  lambda: check_picture(screen_pixels(environment)))
                 if ending == 'Esc':
-                    check_picture(screen_pixels(environment))
                     if screenshot:
                         subprocess.run(['import', '-window', 'root', screenshot], env=environment, check=True)
                     subprocess.run(['xdotool', 'windowfocus', '--sync', window, 'key', 'Escape'],

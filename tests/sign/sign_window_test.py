@@ -15,11 +15,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
 from demo_end_to_end import (Failure, XDisplay, frame_geometry, pixels, run, start_window_manager,  # noqa: E402
-                             start_xvfb, wait_for)
+                             start_xvfb, wait_for, wait_until_passes)
 
 SCREEN = (1280, 800)
 LIGHT, DARK, BACK = (255, 48, 0), (64, 16, 0), (24, 24, 24)
@@ -83,7 +82,6 @@ def main(sign):
 
             window = wait_for('the sign\'s window', 20, visible_window, interval=0.2)
             wait_for('openbox to frame the window', 20, lambda: frame_geometry(window, environment))
-            time.sleep(1.5)  # a few dozen ticks scroll the first letters in
 
             size = client_size(window, environment)
             if size != (1200, 132):
@@ -91,13 +89,13 @@ def main(sign):
             left, top, width, height = frame_geometry(window, environment)
             if left < 0 or top < 0 or left + width > SCREEN[0] or top + height > SCREEN[1]:
                 raise Failure(f'the frame {width} × {height} at {left}, {top} leaves the screen')
-            check_board(window, environment, size, 4)
+            # A few dozen ticks scroll the first letters in.
+            wait_until_passes('the whole board at 4, a dot lit', 30, lambda: check_board(window, environment, size, 4))
             print('opened: 1200 × 132, the whole board at 4')
 
             run(['xdotool', 'windowsize', '--sync', window, '700', '300'], environment)
             wait_for('the window to take 700 × 300', 20, lambda: client_size(window, environment) == (700, 300))
-            time.sleep(0.5)  # a paint at the new size
-            check_board(window, environment, (700, 300), 2)
+            wait_until_passes('the whole board at 2', 30, lambda: check_board(window, environment, (700, 300), 2))
             print('resized: 700 × 300, the whole board at 2')
 
             run(['xdotool', 'windowfocus', '--sync', window, 'key', 'Escape'], environment)
