@@ -507,22 +507,31 @@ void SendTimerEvent(TTimer& timer)
     QCoreApplication::sendEvent(&timer, &event);
 }
 
+// However long the machine keeps the loop from running, the late ticks come
+// one an event until the timer has caught up with its clock, and at least
+// the ten oldest of the 20 periods missed are dropped. The test's clock
+// starts before the timer's period, so it has counted at least as many
+// periods as the timer at any moment.
 TEST_F(TimerTest, LateTicksFollowOneAnEventAtMostTenAndTheRestAreDropped)
 {
     Handle();
+    QElapsedTimer clock;
+    clock.start();
     timer.SetInterval(10);
     BusyFor(200);  // 20 periods
     SendTimerEvent(timer);
     EXPECT_EQ(ticks, 1) << "one tick an event";
-    EXPECT_EQ(SystemTimers(timer).first().interval, 0) << "the next late tick follows at once";
-    QElapsedTimer clock;
-    clock.start();
-    while (ticks < TTimer::MaxTicksBehind && !clock.hasExpired(5000))
+    ASSERT_EQ(SystemTimers(timer).first().interval, 0) << "the next late tick follows at once";
+    qint64 periods = 0;
+    while (SystemTimers(timer).first().interval == 0 && !clock.hasExpired(30000)) {
+        const int before = ticks;
         QCoreApplication::processEvents();
-    EXPECT_EQ(ticks, TTimer::MaxTicksBehind);
-    QCoreApplication::processEvents();
-    EXPECT_LE(ticks, TTimer::MaxTicksBehind + 1) << "the older backlog is dropped";
+        periods = clock.elapsed() / 10;
+        ASSERT_LE(ticks, before + 1) << "one tick an event";
+    }
     EXPECT_EQ(SystemTimers(timer).first().interval, 10) << "caught up, back to the period";
+    EXPECT_GE(ticks, TTimer::MaxTicksBehind) << "the latest ten periods are ticked";
+    EXPECT_LE(ticks, periods - 10) << "the older backlog is dropped";
 }
 
 TEST_F(TimerTest, AHandlerThatStopsTheTimerEndsTheCatchUp)
