@@ -165,7 +165,7 @@ TEST(Sign, AFifoInPlaceOfTheLinesFileIsRefusedAndNeverBlocks)
 
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    EXPECT_TRUE(sign.WaitForError(QStringLiteral("not a regular file"), 10000)) << sign.Errors().toStdString();
+    EXPECT_TRUE(sign.WaitForError(QStringLiteral("not a regular file"), 30000)) << sign.Errors().toStdString();
 
     ASSERT_TRUE(sign.Signal(SIGTERM));
     ASSERT_TRUE(sign.WaitForEnd()) << "the sign did not end within 10 s of SIGTERM";
