@@ -32,6 +32,8 @@ YELLOW = (255, 255, 0)
 GRAY = (128, 128, 128)  # the board's gaps
 DOT_PITCH = 3
 OUTER = (183, 159, 690, 412)  # the frame's place and size
+# Seconds any one step may take: a bound for a machine too busy to let the programs run, not an expectation.
+WAIT_LIMIT = 60
 
 
 class Failure(Exception):
@@ -79,11 +81,11 @@ def start_xvfb(work, screen="1920x1200"):
             text = report.read()
         return text.strip() if text.endswith("\n") else None
 
-    return server, ":" + wait_for("Xvfb to start", 15, display_number)
+    return server, ":" + wait_for("Xvfb to start", WAIT_LIMIT, display_number)
 
 
 def run(command, environment, check=True):
-    result = subprocess.run(command, env=environment, capture_output=True, timeout=20)
+    result = subprocess.run(command, env=environment, capture_output=True, timeout=WAIT_LIMIT)
     if check and result.returncode != 0:
         raise Failure(f"{command[0]} failed: {result.stderr.decode(errors='replace').strip()}")
     return result.stdout
@@ -96,7 +98,7 @@ def find_window(demo, environment, output, x_server):
             raise Failure(f"the program ended with status {demo.returncode} before its window showed: "
                           f"{printed(output)}")
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(demo.pid)],
-                               env=environment, capture_output=True, timeout=20)
+                               env=environment, capture_output=True, timeout=WAIT_LIMIT)
         for window in found.stdout.split():
             caption = x_server.utf8_property(int(window), b"_NET_WM_NAME")
             if caption == CAPTION:
@@ -105,7 +107,7 @@ def find_window(demo, environment, output, x_server):
                 raise Failure(f'the window\'s caption is "{caption}", not "{CAPTION}"')
         return None
 
-    return wait_for(f'the window "{CAPTION}"', 20, search, interval=0.2)
+    return wait_for(f'the window "{CAPTION}"', WAIT_LIMIT, search, interval=0.2)
 
 
 def printed(output):
@@ -265,7 +267,7 @@ def start_window_manager(environment):
             raise Failure(f"openbox ended with status {manager.returncode}")
         return b"window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], environment, check=False)
 
-    wait_for("openbox to start", 15, announced)
+    wait_for("openbox to start", WAIT_LIMIT, announced)
     return manager
 
 
@@ -298,7 +300,7 @@ def show_window(program, dots_per_inch, environment, work, x_server):
     try:
         window = find_window(demo, environment, output, x_server)
         if dots_per_inch == 96:
-            frame = wait_for(f"the frame at {OUTER}", 30,
+            frame = wait_for(f"the frame at {OUTER}", WAIT_LIMIT,
                              lambda: (lambda found: found if found == OUTER else None)(
                                  frame_geometry(window, environment)), interval=0.2)
             seen.append(f"frame {frame[2]} × {frame[3]} at {frame[0]}, {frame[1]}")
@@ -318,11 +320,12 @@ def show_window(program, dots_per_inch, environment, work, x_server):
             before = pixels(window, environment, client)
             run(["xdotool", "mousemove", "--window", window, str(board[0] + 50), str(board[1] + 30),
                  "click", "5"], environment)
-            shift = wait_for("the client area to scroll", 30,
+            shift = wait_for("the client area to scroll", WAIT_LIMIT,
                              lambda: vertical_shift(before, pixels(window, environment, client), 200))
             seen.append(f"the wheel scrolled the client area {shift} pixels up")
             run(["xdotool", "click", "4", "click", "4"], environment)
-            wait_for("the client area to scroll back", 30, lambda: pixels(window, environment, client) == before)
+            wait_for("the client area to scroll back", WAIT_LIMIT,
+                     lambda: pixels(window, environment, client) == before)
 
         left, top, width, height = tuple(ratio * number for number in scaled(START_BUTTON, text_height))
         run(["xdotool", "mousemove", "--window", window, str(left + width // 2), str(top + height // 2),
@@ -338,7 +341,7 @@ def show_window(program, dots_per_inch, environment, work, x_server):
             columns = scroll_shift(earlier, later, pitch)
             return (columns, later) if columns else None
 
-        columns, later = wait_for("yellow dots that scroll left", 60, scrolled_pair, interval=0)
+        columns, later = wait_for("yellow dots that scroll left", WAIT_LIMIT, scrolled_pair, interval=0)
         # The board picture is drawn from the top-left corner of the board's inside.
         fault = uneven_cell(later, pitch)
         if fault:
@@ -348,7 +351,7 @@ def show_window(program, dots_per_inch, environment, work, x_server):
                     f"{yellow_count(later)} yellow pixels lit, every dot cell {pitch} × {pitch} pixels")
 
         x_server.close_window(int(window))
-        status = demo.wait(timeout=10)
+        status = demo.wait(timeout=WAIT_LIMIT)
         text = printed(output)
         if status != 0:
             raise Failure(f"the program exited with status {status}: {text}")

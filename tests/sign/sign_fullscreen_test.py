@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
-from demo_end_to_end import Failure, XDisplay, start_xvfb, wait_for, wait_until_passes  # noqa: E402
+from demo_end_to_end import WAIT_LIMIT, Failure, XDisplay, start_xvfb, wait_for, wait_until_passes  # noqa: E402
 
 SCREEN = (1024, 768)
 LIGHT, DARK, BACK = (255, 48, 0), (64, 16, 0), (24, 24, 24)
@@ -29,7 +29,7 @@ SCALE = 3
 
 def screen_pixels(environment):
     raw = subprocess.run(['import', '-window', 'root', '-depth', '8', 'rgb:-'], env=environment,
-                         capture_output=True, timeout=20, check=True).stdout
+                         capture_output=True, timeout=WAIT_LIMIT, check=True).stdout
     width = SCREEN[0]
     return lambda x, y: tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3])
 
@@ -74,25 +74,25 @@ def main(sign, screenshot):
                     if program.poll() is not None:
                         raise Failure(f'the sign ended with status {program.returncode}')
                     found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--pid', str(program.pid)],
-                                           env=environment, capture_output=True, timeout=20)
+                                           env=environment, capture_output=True, timeout=WAIT_LIMIT)
                     return found.stdout.split()[-1].decode() if found.stdout.split() else None
 
-                window = wait_for('the sign\'s window', 20, visible_window, interval=0.2)
+                window = wait_for('the sign\'s window', WAIT_LIMIT, visible_window, interval=0.2)
                 # A few dozen ticks scroll the first line in.
-                wait_until_passes('the whole board at 3, a dot lit', 30,
+                wait_until_passes('the whole board at 3, a dot lit', WAIT_LIMIT,
                                   lambda: check_picture(screen_pixels(environment)))
                 if ending == 'Esc':
                     if screenshot:
                         subprocess.run(['import', '-window', 'root', screenshot], env=environment, check=True)
                     subprocess.run(['xdotool', 'windowfocus', '--sync', window, 'key', 'Escape'],
-                                   env=environment, check=True, timeout=20)
+                                   env=environment, check=True, timeout=WAIT_LIMIT)
                 else:
                     x_server.close_window(int(window))
                 try:
-                    output, errors = program.communicate(timeout=10)
+                    output, errors = program.communicate(timeout=WAIT_LIMIT)
                 except subprocess.TimeoutExpired:
                     program.kill()
-                    raise Failure(f'{ending} did not end the sign within 10 s')
+                    raise Failure(f'{ending} did not end the sign within {WAIT_LIMIT} s')
                 if program.returncode != 0 or output or errors:
                     raise Failure(f'after {ending}: status {program.returncode}, printed {output + errors!r}')
                 print(f'{ending}: the sign ended with status 0')

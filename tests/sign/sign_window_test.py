@@ -17,8 +17,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'e2e'))
-from demo_end_to_end import (Failure, XDisplay, frame_geometry, pixels, run, start_window_manager,  # noqa: E402
-                             start_xvfb, wait_for, wait_until_passes)
+from demo_end_to_end import (WAIT_LIMIT, Failure, XDisplay, frame_geometry, pixels, run,  # noqa: E402
+                             start_window_manager, start_xvfb, wait_for, wait_until_passes)
 
 SCREEN = (1280, 800)
 LIGHT, DARK, BACK = (255, 48, 0), (64, 16, 0), (24, 24, 24)
@@ -80,8 +80,8 @@ def main(sign):
                             check=False)
                 return found.split()[-1].decode() if found.split() else None
 
-            window = wait_for('the sign\'s window', 20, visible_window, interval=0.2)
-            wait_for('openbox to frame the window', 20, lambda: frame_geometry(window, environment))
+            window = wait_for('the sign\'s window', WAIT_LIMIT, visible_window, interval=0.2)
+            wait_for('openbox to frame the window', WAIT_LIMIT, lambda: frame_geometry(window, environment))
 
             size = client_size(window, environment)
             if size != (1200, 132):
@@ -90,19 +90,22 @@ def main(sign):
             if left < 0 or top < 0 or left + width > SCREEN[0] or top + height > SCREEN[1]:
                 raise Failure(f'the frame {width} × {height} at {left}, {top} leaves the screen')
             # A few dozen ticks scroll the first letters in.
-            wait_until_passes('the whole board at 4, a dot lit', 30, lambda: check_board(window, environment, size, 4))
+            wait_until_passes('the whole board at 4, a dot lit', WAIT_LIMIT,
+                              lambda: check_board(window, environment, size, 4))
             print('opened: 1200 × 132, the whole board at 4')
 
             run(['xdotool', 'windowsize', '--sync', window, '700', '300'], environment)
-            wait_for('the window to take 700 × 300', 20, lambda: client_size(window, environment) == (700, 300))
-            wait_until_passes('the whole board at 2', 30, lambda: check_board(window, environment, (700, 300), 2))
+            wait_for('the window to take 700 × 300', WAIT_LIMIT,
+                     lambda: client_size(window, environment) == (700, 300))
+            wait_until_passes('the whole board at 2', WAIT_LIMIT,
+                              lambda: check_board(window, environment, (700, 300), 2))
             print('resized: 700 × 300, the whole board at 2')
 
             run(['xdotool', 'windowfocus', '--sync', window, 'key', 'Escape'], environment)
             try:
-                output, errors = program.communicate(timeout=10)
+                output, errors = program.communicate(timeout=WAIT_LIMIT)
             except subprocess.TimeoutExpired:
-                raise Failure('Esc did not end the sign within 10 s')
+                raise Failure(f'Esc did not end the sign within {WAIT_LIMIT} s')
             if program.returncode != 0 or output or errors:
                 raise Failure(f'after Esc: status {program.returncode}, printed {output + errors!r}')
             print('Esc: the sign ended with status 0')
