@@ -280,8 +280,10 @@ def main():
             const socket = new WebSocket(server.replace('http', 'ws') + 'live');
             socket.onmessage = () => { outcome.messages += 1; };
             socket.onopen = () => { outcome.opened = true; };
-            socket.onclose = () => { outcome.closed = true; };
-            setTimeout(() => done(outcome), 2000);
+            // Done once refused, however long that takes; a socket still open
+            // after 20 s fails the check below.
+            socket.onclose = () => { outcome.closed = true; done(outcome); };
+            setTimeout(() => done(outcome), 20000);
         """, server.url)
         check(outcome.get('closed') and not outcome.get('opened') and outcome['messages'] == 0,
               f'a WebSocket from another origin is refused: {outcome}')
