@@ -90,6 +90,25 @@ protected:
         return QTest::qWaitFor([&] { return Retained(Topics.SignState(Sign)).value(QStringLiteral("online")).toBool(); }, 10000);
     }
 
+    // Whether Group has no retained set. Retained messages come in the order
+    // of the filters of one subscription: a marker retained after the
+    // group's topic comes first only if the group has none.
+    testing::AssertionResult HasNoSet(const QString& Group)
+    {
+        const QString marker = Topics.SignState(QStringLiteral("marker"));
+        if (const QString refusal = Publish(marker, "{}"); !refusal.isEmpty())
+            return testing::AssertionFailure() << "the marker was refused: " << refusal.toStdString();
+        TBrokerConnection reader(FBroker.Settings(QStringLiteral("operator")), QString());
+        QSignalSpy messages(&reader, &TBrokerConnection::messageReceived);
+        reader.Subscribe({Topics.GroupSet(Group), marker});
+        reader.Open();
+        if (!QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000))
+            return testing::AssertionFailure() << "not even the marker came";
+        if (messages.constFirst().at(0).toString() != marker)
+            return testing::AssertionFailure() << "the group's set is retained: " << messages.constFirst().at(1).toByteArray().constData();
+        return testing::AssertionSuccess();
+    }
+
     QString FOperatorPassword;
 };
 
@@ -118,15 +137,7 @@ TEST_F(FleetCommandTest, SetPublishesTheJsonTheSignsRead)
     // --clear removes the group's object.
     ASSERT_EQ(Fleet(AsOperator() + QStringList{QStringLiteral("set"), QStringLiteral("--group"), QStringLiteral("platform-1"),
                                                QStringLiteral("--clear")}).ExitCode, 0);
-    // Retained messages come in the order of the filters of one subscription:
-    // a marker retained after the group's topic comes first only if the group has none.
-    ASSERT_EQ(Publish(Topics.SignState(QStringLiteral("marker")), "{}"), QString());
-    TBrokerConnection reader(FBroker.Settings(QStringLiteral("operator")), QString());
-    QSignalSpy messages(&reader, &TBrokerConnection::messageReceived);
-    reader.Subscribe({Topics.GroupSet(QStringLiteral("platform-1")), Topics.SignState(QStringLiteral("marker"))});
-    reader.Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
-    EXPECT_EQ(messages.constFirst().at(0).toString(), Topics.SignState(QStringLiteral("marker")));
+    EXPECT_TRUE(HasNoSet(QStringLiteral("platform-1")));
 }
 
 // Each is refused before anything is sent, with one line that says why.
@@ -336,18 +347,10 @@ TEST_F(FleetCommandTest, AClearedSetStaysClearedThroughABrokerCrash)
     FBroker.Kill();
     ASSERT_EQ(FBroker.Start(), QString());
 
-    // A marker retained after the group's topic comes first only if the group has none.
     FOperator = std::make_unique<TBrokerConnection>(FBroker.Settings(QStringLiteral("operator")), QString());
     FOperator->Open();
     ASSERT_TRUE(QTest::qWaitFor([this] { return FOperator->IsConnected(); }, 10000));
-    ASSERT_EQ(Publish(Topics.SignState(QStringLiteral("marker")), "{}"), QString());
-    TBrokerConnection reader(FBroker.Settings(QStringLiteral("operator")), QString());
-    QSignalSpy messages(&reader, &TBrokerConnection::messageReceived);
-    reader.Subscribe({Topics.GroupSet(QStringLiteral("platform-1")), Topics.SignState(QStringLiteral("marker"))});
-    reader.Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
-    EXPECT_EQ(messages.constFirst().at(0).toString(), Topics.SignState(QStringLiteral("marker")))
-        << messages.constFirst().at(1).toByteArray().constData() << (saved ? "" : " (the clear was not saved within 5 s)");
+    EXPECT_TRUE(HasNoSet(QStringLiteral("platform-1"))) << (saved ? "" : "(the clear was not saved within 5 s)");
 }
 
 // The page's API answers a name MQTT does not take as a bad request, and
