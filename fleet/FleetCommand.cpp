@@ -53,14 +53,13 @@ QString SignRow(const QString& Sign, const QByteArray& Payload)
     const QJsonObject state = QJsonDocument::fromJson(Payload).object();
     if (!state.value(QStringLiteral("online")).toBool())
         return QStringLiteral("%1  offline").arg(Sign);
-    const QJsonArray lines = state.value(QStringLiteral("lines")).toArray();
     const int line = state.value(QStringLiteral("line")).toInt();
-    QString row = QStringLiteral("%1  online  %2  line %3/%4  %5")
-                      .arg(Sign,
-                           state.value(QStringLiteral("running")).toBool() ? QStringLiteral("running") : QStringLiteral("stopped"))
-                      .arg(line + 1)
-                      .arg(lines.size())
-                      .arg(Printable(lines.at(line).toString()));
+    QString row = QStringLiteral("%1  online  %2  line %3")
+                      .arg(Sign, state.value(QStringLiteral("running")).toBool() ? QStringLiteral("running") : QStringLiteral("stopped"))
+                      .arg(line + 1);
+    // A state too large for the broker goes out without its lines.
+    if (const QJsonValue lines = state.value(QStringLiteral("lines")); lines.isArray())
+        row += QStringLiteral("/%1  %2").arg(lines.toArray().size()).arg(Printable(lines.toArray().at(line).toString()));
     if (const QString alert = state.value(QStringLiteral("alert")).toString(); !alert.isEmpty())
         row += QStringLiteral("  alert: %1").arg(Printable(alert));
     if (const QString error = state.value(QStringLiteral("error")).toString(); !error.isEmpty())

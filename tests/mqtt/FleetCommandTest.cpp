@@ -275,6 +275,13 @@ TEST_F(FleetCommandTest, AlertListAndWatch)
     EXPECT_EQ(list.Output, QStringLiteral("p1-north  online  running  line 2/2  Tokyo  error: LED receiver unreachable\n"
                                           "p1-south  offline\n"));
 
+    // A state that went out without its lines (too large for the broker) lists the line's number alone.
+    ASSERT_EQ(Publish(Topics.SignState(QStringLiteral("p2-north")),
+                      R"({"online": true, "running": true, "line": 4, "error": "the sign's state goes out without its lines"})"),
+              QString());
+    EXPECT_TRUE(Fleet(AsOperator() + QStringList{QStringLiteral("list")})
+                    .Output.endsWith(QStringLiteral("p2-north  online  running  line 5  error: the sign's state goes out without its lines\n")));
+
     // watch prints each change as it comes.
     QProcess watch;
     EndsWithTheTest(watch);
