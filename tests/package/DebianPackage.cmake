@@ -139,7 +139,7 @@ foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
             continue()
         endif()
         expect_match("${symbol}"
-            "^[0-9a-f]+ [A-Za-z] ((non-virtual thunk to |vtable for |typeinfo for |typeinfo name for )?T[A-Z][A-Za-z0-9]*(::|$)|ColorToRGB\\(|ApplicationHandleException\\()"
+            "^[0-9a-f]+ [A-Za-z] ((non-virtual thunk to |vtable for |typeinfo for |typeinfo name for )?T[A-Z][A-Za-z0-9]*(::|$)|ColorToRGB\\(|Application(HandleException|ShowError)\\()"
             "a symbol exported by lib${library}")
     endforeach()
 endforeach()
