@@ -1,0 +1,74 @@
+#pragma once
+
+#include "DotShowExport.h"
+
+#include <QImage>
+#include <QSharedDataPointer>
+#include <QRgb>
+
+namespace DotTicker {
+
+class DotFrameData;
+
+/// \brief What a board shows, dot by dot, without any picture.
+///
+/// A frame is columns × rows dots. Each dot holds the colour it shows (the lit
+/// colour, or the unlit colour when it is off) and, so that a screen can draw
+/// it as the board's 3 × 3-pixel cell, the unlit and gap colours it was drawn
+/// with: a lit dot's cell keeps its bottom-right pixel in the unlit colour,
+/// and the cell's top row and left column are gap. Colours are opaque.
+///
+/// Frames are implicitly shared: a copy costs nothing until one of the two
+/// changes, so a show can hand out every frame it makes.
+class DOTSHOW_EXPORT DotFrame
+{
+public:
+    /// An empty frame: no columns, no rows.
+    DotFrame();
+    /// A frame of \a columns × \a rows unlit dots; sizes below 0 count as 0.
+    DotFrame(int columns, int rows, QRgb unlit, QRgb gap);
+    DotFrame(const DotFrame& other);
+    DotFrame(DotFrame&& other) noexcept;
+    DotFrame& operator=(const DotFrame& other);
+    DotFrame& operator=(DotFrame&& other) noexcept;
+    ~DotFrame();
+
+    int columns() const;
+    int rows() const;
+    /// No dots at all.
+    bool isEmpty() const;
+
+    /// The colour dot (\a column, \a row) shows; the dot must be in the frame.
+    QRgb color(int column, int row) const;
+    /// The unlit colour the dot was drawn with.
+    QRgb unlitColor(int column, int row) const;
+    /// The gap colour the dot was drawn with.
+    QRgb gapColor(int column, int row) const;
+    /// The dot shows a colour other than its unlit one.
+    bool isLit(int column, int row) const;
+    /// The colours of row \a row, columns() of them from left to right, for
+    /// outputs that read a row at a time.
+    const QRgb* colorLine(int row) const;
+
+    /// Sets one dot; \a color is \a unlit for a dot that is off.
+    void setDot(int column, int row, QRgb color, QRgb unlit, QRgb gap);
+    /// Makes every dot unlit in \a unlit with \a gap around it.
+    void fill(QRgb unlit, QRgb gap);
+    /// Moves every dot \a count columns to the left; the \a count right-most
+    /// columns keep what they held, for the caller to draw anew.
+    void scrollLeft(int count);
+
+    /// The board picture: 3 × 3 pixels a dot, columns() × 3 wide.
+    QImage picture() const;
+    /// Draws columns \a first to \a first + \a count − 1 as cells of
+    /// \a picture (Format_RGB32), the frame's last column in the picture's
+    /// last three pixel columns; cells outside the picture are clipped.
+    void drawCells(QImage& picture, int first, int count) const;
+
+    friend DOTSHOW_EXPORT bool operator==(const DotFrame& a, const DotFrame& b);
+
+private:
+    QSharedDataPointer<DotFrameData> d;
+};
+
+} // namespace DotTicker

@@ -1,0 +1,101 @@
+#include <DotTicker/DotFrame.h>
+
+#include <gtest/gtest.h>
+
+using DotTicker::DotFrame;
+
+namespace {
+
+constexpr QRgb Lit = 0xff00ff00;
+constexpr QRgb Unlit = 0xff008080;
+constexpr QRgb Gap = 0xff000000;
+constexpr QRgb Red = 0xffff0000;
+
+// The nine pixels of a cell, row by row, as letters: g gap, u unlit, l lit,
+// r red, - outside the picture.
+QString Cell(const QImage& picture, int x, int y)
+{
+    QString cell;
+    for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx) {
+            if (!picture.rect().contains(x + dx, y + dy)) {
+                cell += u'-';
+                continue;
+            }
+            const QRgb pixel = picture.pixel(x + dx, y + dy);
+            cell += pixel == Gap ? u'g' : pixel == Unlit ? u'u' : pixel == Lit ? u'l' : pixel == Red ? u'r' : u'?';
+        }
+    return cell;
+}
+
+} // namespace
+
+TEST(DotFrame, PictureDrawsEachDotAsTheBoardsCell)
+{
+    DotFrame frame(3, 2, Unlit, Gap);
+    frame.setDot(1, 1, Lit, Unlit, Gap);
+    frame.setDot(2, 0, Unlit, Red, Lit);  // an unlit dot drawn in other colours
+    const QImage picture = frame.picture();
+    ASSERT_EQ(picture.size(), QSize(9, 6));
+    EXPECT_EQ(Cell(picture, 0, 0), "gggguuguu");
+    EXPECT_EQ(Cell(picture, 3, 3), "ggggllglu");  // a lit dot keeps its corner unlit
+    EXPECT_EQ(Cell(picture, 6, 0), "lllluulur");
+    EXPECT_TRUE(frame.isLit(1, 1));
+    EXPECT_TRUE(frame.isLit(2, 0));  // it shows a colour other than its unlit one
+    EXPECT_FALSE(frame.isLit(0, 0));
+}
+
+TEST(DotFrame, CellsAreRightAlignedAndClippedInAnyPicture)
+{
+    DotFrame frame(3, 1, Unlit, Gap);
+    frame.setDot(0, 0, Lit, Unlit, Gap);
+    frame.setDot(2, 0, Lit, Unlit, Gap);
+    // A picture between dot columns shows the right part of the left-most cell.
+    QImage narrow(7, 3, QImage::Format_RGB32);
+    narrow.fill(Red);
+    frame.drawCells(narrow, 0, 3);
+    EXPECT_EQ(Cell(narrow, -2, 0), "--g--l--u");
+    EXPECT_EQ(Cell(narrow, 1, 0), "gggguuguu");
+    EXPECT_EQ(Cell(narrow, 4, 0), "ggggllglu");
+    // Only the columns asked for are drawn.
+    QImage wide(12, 3, QImage::Format_RGB32);
+    wide.fill(Red);
+    frame.drawCells(wide, 2, 1);
+    EXPECT_EQ(Cell(wide, 6, 0), "rrrrrrrrr");
+    EXPECT_EQ(Cell(wide, 9, 0), "ggggllglu");
+}
+
+TEST(DotFrame, ScrollLeftMovesDotsAndKeepsTheRightColumns)
+{
+    DotFrame frame(4, 2, Unlit, Gap);
+    frame.setDot(1, 0, Lit, Unlit, Gap);
+    frame.setDot(3, 1, Red, Unlit, Lit);
+    frame.scrollLeft(1);
+    EXPECT_EQ(frame.color(0, 0), Lit);
+    EXPECT_EQ(frame.color(1, 0), Unlit);
+    EXPECT_EQ(frame.color(2, 1), Red);
+    EXPECT_EQ(frame.gapColor(2, 1), Lit);
+    EXPECT_EQ(frame.color(3, 1), Red);  // left for the caller to draw
+    frame.scrollLeft(3);
+    EXPECT_EQ(frame.color(0, 1), Red);
+    const DotFrame before = frame;
+    frame.scrollLeft(10);  // more than the frame holds: every column is the caller's
+    EXPECT_EQ(frame, before);
+}
+
+TEST(DotFrame, CopiesAreIndependentAndCompareByDots)
+{
+    DotFrame frame(2, 2, Unlit, Gap);
+    const DotFrame copy = frame;
+    EXPECT_EQ(frame, copy);
+    frame.setDot(0, 1, Lit, Unlit, Gap);
+    EXPECT_EQ(copy.color(0, 1), Unlit);
+    EXPECT_NE(frame, copy);
+    DotFrame same(2, 2, Unlit, Gap);
+    same.setDot(0, 1, Lit, Unlit, Gap);
+    EXPECT_EQ(frame, same);
+    EXPECT_EQ(frame.colorLine(1)[0], Lit);
+    EXPECT_NE(DotFrame(2, 2, Unlit, Gap), DotFrame(2, 2, Unlit, Lit));
+    EXPECT_TRUE(DotFrame().isEmpty());
+    EXPECT_TRUE(DotFrame(-1, 5, Unlit, Gap).isEmpty());
+}
