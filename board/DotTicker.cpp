@@ -28,15 +28,15 @@ void TDotTicker::Paint()
     // number of dot columns wide, at least one, and the picture as wide as the
     // control then is: a minimum width can hold it between dot columns. The
     // board is cleared even when the rounded width is the picture's.
-    if (FBoard->Width() != width()) {
+    if (FPicture.bitmap().Width() != width()) {
         resize(3 * std::max(1, width() / 3), height());
-        FBoard->SetWidth(width());
+        FPicture.bitmap().SetWidth(width());
         FBoardValid = false;
     }
     if (height() != 3 * FShowFontH)
         resize(width(), 3 * FShowFontH);
     if (FBoardValid)
-        Present();
+        PresentFrame();
     else
         ShowClear();
 }
@@ -52,7 +52,7 @@ int TDotTicker::FitRows(int Rows)
     return height();
 }
 
-void TDotTicker::Present() { Canvas().Draw(0, 0, *FBoard); }
+void TDotTicker::Present() { Canvas().Draw(0, 0, FPicture.bitmap()); }
 
 void TDotTicker::LineStarted(int Index)
 {

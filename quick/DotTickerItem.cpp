@@ -196,13 +196,13 @@ QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
         texture->setFiltering(QSGTexture::Nearest);
     }
     if (m_pictureChanged || !texture->texture()) {
-        texture->setTexture(window()->createTextureFromImage(FBoard->Image()));
+        texture->setTexture(window()->createTextureFromImage(FPicture.bitmap().Image()));
         m_pictureChanged = false;
     }
     // Whole pixels per picture pixel, centred vertically in a taller item.
-    const int shownHeight = FBoard->Height() * m_dotSize;
+    const int shownHeight = FPicture.bitmap().Height() * m_dotSize;
     const int top = std::max(0, (int(height()) - shownHeight) / 2);
-    texture->setRect(0, top, FBoard->Width() * m_dotSize, shownHeight);
+    texture->setRect(0, top, FPicture.bitmap().Width() * m_dotSize, shownHeight);
     return texture;
 }
 

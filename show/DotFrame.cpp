@@ -1,27 +1,32 @@
 #include "DotFrame.h"
 
-#include <QSharedData>
+#include "DotFrameData.h"
+
+#include <QAtomicInteger>
 #include <algorithm>
-#include <cstring>
-#include <vector>
 
 namespace DotTicker {
 
-class DotFrameData : public QSharedData
+namespace {
+
+QRgb Opaque(QRgb color)
 {
-public:
-    int columns = 0;
-    int rows = 0;
-    // Three planes of columns × rows, row by row: the colour a dot shows, and
-    // the unlit and gap colours its cell was drawn with.
-    std::vector<QRgb> colors;
-    std::vector<QRgb> unlits;
-    std::vector<QRgb> gaps;
-};
+    return qRgb(qRed(color), qGreen(color), qBlue(color));
+}
+
+// Every fill of every frame is told apart by its number.
+quint64 NextFill()
+{
+    static QAtomicInteger<quint64> fills;
+    return ++fills;
+}
+
+} // namespace
 
 DotFrame::DotFrame()
     : d(new DotFrameData)
 {
+    d->fill = NextFill();
 }
 
 DotFrame::DotFrame(int columns, int rows, QRgb unlit, QRgb gap)
@@ -29,10 +34,10 @@ DotFrame::DotFrame(int columns, int rows, QRgb unlit, QRgb gap)
 {
     d->columns = std::max(0, columns);
     d->rows = std::max(0, rows);
-    const size_t dots = size_t(d->columns) * size_t(d->rows);
-    d->colors.assign(dots, 0);
-    d->unlits.assign(dots, 0);
-    d->gaps.assign(dots, 0);
+    const size_t values = 2 * size_t(d->columns) * size_t(d->rows);
+    d->colors.assign(values, 0);
+    d->unlits.assign(values, 0);
+    d->gaps.assign(values, 0);
     fill(unlit, gap);
 }
 
@@ -46,40 +51,61 @@ int DotFrame::columns() const { return d->columns; }
 int DotFrame::rows() const { return d->rows; }
 bool DotFrame::isEmpty() const { return d->colors.empty(); }
 
-QRgb DotFrame::color(int column, int row) const { return d->colors[size_t(row) * d->columns + column]; }
-QRgb DotFrame::unlitColor(int column, int row) const { return d->unlits[size_t(row) * d->columns + column]; }
-QRgb DotFrame::gapColor(int column, int row) const { return d->gaps[size_t(row) * d->columns + column]; }
+QRgb DotFrame::color(int column, int row) const { return d->colors[d->at(column, row)]; }
+QRgb DotFrame::unlitColor(int column, int row) const { return d->unlits[d->at(column, row)]; }
+QRgb DotFrame::gapColor(int column, int row) const { return d->gaps[d->at(column, row)]; }
 bool DotFrame::isLit(int column, int row) const { return color(column, row) != unlitColor(column, row); }
-const QRgb* DotFrame::colorLine(int row) const { return d->colors.data() + size_t(row) * d->columns; }
+const QRgb* DotFrame::colorLine(int row) const { return d->colors.data() + d->at(0, row); }
 
 void DotFrame::setDot(int column, int row, QRgb color, QRgb unlit, QRgb gap)
 {
-    const size_t at = size_t(row) * d->columns + column;
-    d->colors[at] = qRgb(qRed(color), qGreen(color), qBlue(color));
-    d->unlits[at] = qRgb(qRed(unlit), qGreen(unlit), qBlue(unlit));
-    d->gaps[at] = qRgb(qRed(gap), qGreen(gap), qBlue(gap));
+    DotFrameData& data = *d;
+    const size_t at = data.at(column, row);
+    const size_t twin = data.twin(column, row);
+    data.colors[at] = data.colors[twin] = Opaque(color);
+    data.unlits[at] = data.unlits[twin] = Opaque(unlit);
+    data.gaps[at] = data.gaps[twin] = Opaque(gap);
 }
 
 void DotFrame::fill(QRgb unlit, QRgb gap)
 {
-    unlit = qRgb(qRed(unlit), qGreen(unlit), qBlue(unlit));
-    gap = qRgb(qRed(gap), qGreen(gap), qBlue(gap));
-    std::fill(d->colors.begin(), d->colors.end(), unlit);
-    std::fill(d->unlits.begin(), d->unlits.end(), unlit);
-    std::fill(d->gaps.begin(), d->gaps.end(), gap);
+    DotFrameData& data = *d;
+    unlit = Opaque(unlit);
+    gap = Opaque(gap);
+    std::fill(data.colors.begin(), data.colors.end(), unlit);
+    std::fill(data.unlits.begin(), data.unlits.end(), unlit);
+    std::fill(data.gaps.begin(), data.gaps.end(), gap);
+    data.origin = 0;
+    data.fill = NextFill();
+    data.filledUnlit = unlit;
+    data.filledGap = gap;
+    data.scrolled = 0;
 }
 
 void DotFrame::scrollLeft(int count)
 {
-    const int columns = d->columns;
+    DotFrameData& data = *d;
+    const int columns = data.columns;
     if (count <= 0 || columns == 0)
         return;
-    count = std::min(count, columns);
-    const size_t kept = size_t(columns - count);
-    for (std::vector<QRgb>* plane : {&d->colors, &d->unlits, &d->gaps}) {
-        QRgb* line = plane->data();
-        for (int row = 0; row < d->rows; ++row, line += columns)
-            std::memmove(line, line + count, kept * sizeof(QRgb));
+    // A picture that follows the frame draws the columns scrolled in, all of
+    // them after a scroll past the frame's width.
+    data.scrolled += count;
+    if (count >= columns)
+        return;
+    // Column 0 moves on by count; the count right-most columns, which now lie
+    // where the left-most were, get back what they held. Ascending, every
+    // value is read before its place is written.
+    const int origin = data.origin;
+    data.origin = (origin + count) % columns;
+    for (std::vector<QRgb>* plane : {&data.colors, &data.unlits, &data.gaps}) {
+        for (int row = 0; row < data.rows; ++row) {
+            QRgb* line = plane->data() + 2 * size_t(columns) * row;
+            for (int column = columns - count; column < columns; ++column) {
+                const size_t to = size_t(data.origin) + column;
+                line[to] = line[to < size_t(columns) ? to + columns : to - columns] = line[origin + column];
+            }
+        }
     }
 }
 
@@ -100,14 +126,16 @@ void DotFrame::drawCells(QImage& picture, int first, int count) const
     const int rows = std::min(d->rows, picture.height() / 3);
     const int width = picture.width();
     for (int row = 0; row < rows; ++row) {
-        const size_t line = size_t(row) * columns;
+        const QRgb* colors = d->colors.data() + d->at(0, row);
+        const QRgb* unlits = d->unlits.data() + d->at(0, row);
+        const QRgb* gaps = d->gaps.data() + d->at(0, row);
         QRgb* top = reinterpret_cast<QRgb*>(picture.scanLine(3 * row));
         QRgb* middle = reinterpret_cast<QRgb*>(picture.scanLine(3 * row + 1));
         QRgb* bottom = reinterpret_cast<QRgb*>(picture.scanLine(3 * row + 2));
         for (int column = from; column < to; ++column) {
-            const QRgb color = d->colors[line + column];
-            const QRgb unlit = d->unlits[line + column];
-            const QRgb gap = d->gaps[line + column];
+            const QRgb color = colors[column];
+            const QRgb unlit = unlits[column];
+            const QRgb gap = gaps[column];
             const int x = offset + 3 * column;
             // The left pixel column is gap; then the dot square under a gap
             // pixel, its bottom-right pixel unlit.
@@ -125,9 +153,21 @@ void DotFrame::drawCells(QImage& picture, int first, int count) const
 
 bool operator==(const DotFrame& a, const DotFrame& b)
 {
-    return a.d == b.d
-        || (a.d->columns == b.d->columns && a.d->rows == b.d->rows && a.d->colors == b.d->colors
-            && a.d->unlits == b.d->unlits && a.d->gaps == b.d->gaps);
+    if (a.d == b.d)
+        return true;
+    if (a.d->columns != b.d->columns || a.d->rows != b.d->rows)
+        return false;
+    const size_t columns = a.d->columns;
+    for (int row = 0; row < a.d->rows; ++row) {
+        const size_t atA = a.d->at(0, row);
+        const size_t atB = b.d->at(0, row);
+        const auto same = [&](const std::vector<QRgb>& planeA, const std::vector<QRgb>& planeB) {
+            return std::equal(planeA.begin() + atA, planeA.begin() + atA + columns, planeB.begin() + atB);
+        };
+        if (!same(a.d->colors, b.d->colors) || !same(a.d->unlits, b.d->unlits) || !same(a.d->gaps, b.d->gaps))
+            return false;
+    }
+    return true;
 }
 
 } // namespace DotTicker

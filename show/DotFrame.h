@@ -9,6 +9,7 @@
 namespace DotTicker {
 
 class DotFrameData;
+class DotPicture;
 
 /// \brief What a board shows, dot by dot, without any picture.
 ///
@@ -19,7 +20,8 @@ class DotFrameData;
 /// and the cell's top row and left column are gap. Colours are opaque.
 ///
 /// Frames are implicitly shared: a copy costs nothing until one of the two
-/// changes, so a show can hand out every frame it makes.
+/// changes, so a show can hand out every frame it makes. A scroll moves no
+/// dots: it costs a column's worth of work whatever the frame's width.
 class DOTSHOW_EXPORT DotFrame
 {
 public:
@@ -55,7 +57,8 @@ public:
     /// Makes every dot unlit in \a unlit with \a gap around it.
     void fill(QRgb unlit, QRgb gap);
     /// Moves every dot \a count columns to the left; the \a count right-most
-    /// columns keep what they held, for the caller to draw anew.
+    /// columns keep what they held, for the caller to draw anew. The work is
+    /// that of \a count columns, not of the frame.
     void scrollLeft(int count);
 
     /// The board picture: 3 × 3 pixels a dot, columns() × 3 wide.
@@ -68,6 +71,7 @@ public:
     friend DOTSHOW_EXPORT bool operator==(const DotFrame& a, const DotFrame& b);
 
 private:
+    friend class DotPicture;  // follows the frame by its fills and scrolls
     QSharedDataPointer<DotFrameData> d;
 };
 

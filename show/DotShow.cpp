@@ -47,7 +47,6 @@ qint64 FloorDivide(qint64 numerator, qint64 denominator)
 TDotShow::TDotShow(QObject* Owner, int Width)
     : FOwner(Owner)
 {
-    FBoard = std::make_unique<TBitmap>();
     FGlyph = std::make_unique<TBitmap>();
     FTimer = new TTimer(Owner);
     FShowStrings = std::make_unique<TStringList>();
@@ -61,10 +60,14 @@ TDotShow::TDotShow(QObject* Owner, int Width)
     FTimer->SetInterval(FShowInterval);
     FTimer->SetOnTimer([this](TObject* Sender) { TimerTick(Sender); });
 
-    FBoard->SetWidth(Width);
-    FBoard->SetHeight(3 * FShowFontH);
-    FBoard->Canvas().SetBrushColor(FBackColor);
-    FBoard->Canvas().FillRect(FBoard->Canvas().ClipRect());
+    // A gap-coloured picture until the view first clears it; the dots are unlit.
+    TBitmap& picture = FPicture.bitmap();
+    picture.SetWidth(Width);
+    picture.SetHeight(3 * FShowFontH);
+    picture.Canvas().SetBrushColor(FBackColor);
+    picture.Canvas().FillRect(picture.Canvas().ClipRect());
+    FillFrame();
+    FPicture.follow(FFrame);
 
     // A change of the installed fonts repaints the board at once.
     QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, Owner, [this] { WMFontChange(); });
@@ -77,7 +80,6 @@ TDotShow::TDotShow(QObject* Owner, int Width)
 TDotShow::~TDotShow()
 {
     FShowStrings.reset();
-    FBoard.reset();
     FGlyph.reset();
     delete FTimer;  // stops it
     FTimer = nullptr;
@@ -164,7 +166,7 @@ void TDotShow::SetShowFontH(int Value)
     LineFont().SetHeight(Value);
     // The picture takes the height the view could take, which a limit of
     // its own may hold below 3 pixels a row.
-    FBoard->SetHeight(FitRows(Value));
+    FPicture.bitmap().SetHeight(FitRows(Value));
     FBoardValid = false;
     Paint();
     PropertyChanged(TShowProperty::Rows);
@@ -185,30 +187,34 @@ void TDotShow::SetShowLoop(bool Value)
     }
 }
 
-const TBitmap& TDotShow::BoardPicture() const { return *FBoard; }
+const TBitmap& TDotShow::BoardPicture() const { return FPicture.bitmap(); }
 
 void TDotShow::ShowClear()
 {
     FBoardValid = true;
     FBoardAtPosition = false;
-    FBoard->Canvas().SetBrushColor(FBackColor);
-    FBoard->Canvas().FillRect(FBoard->Canvas().ClipRect());
-    for (int column = 0; column <= BoardWidth() / 3 + 1; ++column)
-        DrawDarkColumn(column);
-    Present();
+    FillFrame();
+    PresentFrame();
 }
 
-void TDotShow::DrawDarkColumn(int Column)
+void TDotShow::FillFrame()
 {
-    TCanvas& canvas = FBoard->Canvas();
-    const int x = 3 * Column;
-    for (int row = 0; row < FShowFontH; ++row) {
-        const int y = 3 * row;
-        canvas.SetPixel(x + 1, y + 1, FDarkColor);
-        canvas.SetPixel(x + 1, y + 2, FDarkColor);
-        canvas.SetPixel(x + 2, y + 1, FDarkColor);
-        canvas.SetPixel(x + 2, y + 2, FDarkColor);
-    }
+    // A dot for every cell of the picture, the partial one at its left edge too.
+    const int columns = (FPicture.bitmap().Width() + 2) / 3;
+    const QRgb unlit = ColorToQRgb(FDarkColor);
+    const QRgb gap = ColorToQRgb(FBackColor);
+    if (FFrame.columns() != columns || FFrame.rows() != FShowFontH)
+        FFrame = DotTicker::DotFrame(columns, FShowFontH, unlit, gap);
+    else
+        FFrame.fill(unlit, gap);
+}
+
+void TDotShow::PresentFrame()
+{
+    // The cleared board's cells begin at the picture's left edge and reach
+    // past the view's width.
+    FPicture.update(FFrame, BoardWidth() / 3 + 2);
+    Present();
 }
 
 void TDotShow::WMFontChange()
@@ -363,36 +369,29 @@ void TDotShow::ScrollColumn()
             return;
     }
     ScrollIn();
-    Present();
+    PresentFrame();
 }
 
 void TDotShow::ScrollIn()
 {
     if (FColumn >= FGlyphLeft + FGlyph->Width() && FColumn < FColumnCount)
         DrawGlyphWindow(FColumn);  // the next window of a long line
-    FLastX = FBoard->Width() - 3;
-    FBoard->Canvas().Draw(-3, 0, *FBoard);
-    DrawColumn(FLastX, FGlyph->Canvas(), FColumn - FGlyphLeft);
+    FFrame.scrollLeft(1);
+    DrawColumn(FGlyph->Canvas(), FColumn - FGlyphLeft);
 }
 
-void TDotShow::DrawColumn(int X, const TCanvas& Glyph, int GlyphColumn)
+void TDotShow::DrawColumn(const TCanvas& Glyph, int GlyphColumn)
 {
+    // The right-most column of dots, in the colours of now: a lit dot's cell
+    // keeps its bottom-right pixel unlit.
     ++FDrawnColumns;
-    TCanvas& board = FBoard->Canvas();
+    const int column = FFrame.columns() - 1;
+    const QRgb light = ColorToQRgb(FLightColor);
+    const QRgb dark = ColorToQRgb(FDarkColor);
+    const QRgb back = ColorToQRgb(FBackColor);
     for (int row = 0; row < FShowFontH; ++row) {
         const bool lit = Glyph.Pixel(GlyphColumn, row) != clWhite;
-        const int y0 = 3 * row;
-        // The dot square: a lit dot keeps its bottom-right pixel dark.
-        board.SetPixel(X + 1, y0 + 1, lit ? FLightColor : FDarkColor);
-        board.SetPixel(X + 1, y0 + 2, lit ? FLightColor : FDarkColor);
-        board.SetPixel(X + 2, y0 + 1, lit ? FLightColor : FDarkColor);
-        board.SetPixel(X + 2, y0 + 2, FDarkColor);
-        // The gap pixels along the cell's left and top.
-        board.SetPixel(X, y0, FBackColor);
-        board.SetPixel(X, y0 + 1, FBackColor);
-        board.SetPixel(X, y0 + 2, FBackColor);
-        board.SetPixel(X + 1, y0, FBackColor);
-        board.SetPixel(X + 2, y0, FBackColor);
+        FFrame.setDot(column, row, lit ? light : dark, dark, back);
     }
 }
 
@@ -417,7 +416,7 @@ void TDotShow::seek(qint64 ticks)
             ++FColumn;
             ScrollIn();
         }
-        Present();
+        PresentFrame();
         return;
     }
 
@@ -449,7 +448,7 @@ void TDotShow::seek(qint64 ticks)
     FBoardAtPosition = true;
     if (stopped && FShowActive)
         ShowStop();
-    Present();
+    PresentFrame();
 }
 
 qint64 TDotShow::position() const { return FPosition; }
@@ -562,23 +561,20 @@ void TDotShow::RedrawBoard(qint64 Ticks)
 {
     // The cleared board, then every dot column that a tick still on the board
     // drew, a line's stretch at a time. Each tick draws its column at the
-    // picture's right edge and the ticks after it move it a column left: a
-    // picture between dot columns (the widget's) shows a part of the oldest.
-    FBoard->Canvas().SetBrushColor(FBackColor);
-    FBoard->Canvas().FillRect(FBoard->Canvas().ClipRect());
-    for (int column = 0; column <= BoardWidth() / 3 + 1; ++column)
-        DrawDarkColumn(column);
-    const int lastX = FBoard->Width() - 3;
-    const int columns = (FBoard->Width() + 2) / 3;
+    // right edge and the ticks after it move it a column left: a picture
+    // between dot columns (the widget's) shows a part of the oldest.
+    FillFrame();
+    const int columns = FFrame.columns();
     const qint64 runOut = BoardWidth() / 3 + 1;
     for (qint64 tick = std::max<qint64>(1, Ticks - columns + 1); tick <= Ticks;) {
         const TColumnPlace place = PlaceOf(tick);
         const qint64 length = place.Line < 0 ? runOut : FLineStarts[place.Line + 1] - FLineStarts[place.Line];
         const int stretch = int(std::min(length - place.Column, Ticks - tick + 1));
         DrawLineWindow(place, int(place.Column), stretch);
-        const int firstX = lastX - 3 * int(Ticks - tick);
-        for (int column = 0; column < stretch; ++column)
-            DrawColumn(firstX + 3 * column, FGlyph->Canvas(), column);
+        for (int column = 0; column < stretch; ++column) {
+            FFrame.scrollLeft(1);
+            DrawColumn(FGlyph->Canvas(), column);
+        }
         tick += stretch;
     }
 }
@@ -586,7 +582,6 @@ void TDotShow::RedrawBoard(qint64 Ticks)
 void TDotShow::LandAt(qint64 Ticks)
 {
     const TColumnPlace place = PlaceOf(Ticks);
-    FLastX = FBoard->Width() - 3;
     FColumn = int(place.Column);
     if (place.Line < 0) {
         FColumnCount = BoardWidth() / 3 + 1;
@@ -633,12 +628,12 @@ void TDotShow::Paint()
 {
     // The picture is a whole number of dot columns wide, at least one.
     const int width = 3 * std::max(1, BoardWidth() / 3);
-    if (FBoard->Width() != width) {
-        FBoard->SetWidth(width);
+    if (FPicture.bitmap().Width() != width) {
+        FPicture.bitmap().SetWidth(width);
         FBoardValid = false;
     }
     if (FBoardValid)
-        Present();
+        PresentFrame();
     else
         ShowClear();
 }

@@ -2,6 +2,9 @@
 
 #include "DotShowExport.h"
 
+#include "DotFrame.h"
+#include "DotPicture.h"
+
 #include <DotTicker/Bitmap.h>
 #include <DotTicker/Color.h>
 #include <DotTicker/Font.h>
@@ -31,12 +34,13 @@ enum class TShowProperty { LitColor, UnlitColor, GapColor, Lines, CurrentLine, I
 /// A wall clock: milliseconds since 1970-01-01T00:00:00Z.
 using TShowClock = std::function<qint64()>;
 
-/// \brief The show of an LED sign, without a screen: the board picture, the
-/// line feed, the column scroll, the show control and the events.
+/// \brief The show of an LED sign, without a screen: the dots of the board,
+/// the line feed, the column scroll, the show control and the events.
 ///
-/// Each dot is a 3 × 3-pixel cell of the board picture: a 2 × 2 dot square at
-/// the cell's bottom right, gap pixels along its top and left. Lines of text
-/// scroll through it from right to left, one dot column per timer tick.
+/// The show writes a frame of dots (DotTicker::DotFrame): lines of text scroll
+/// through it from right to left, one dot column per timer tick. The board
+/// picture is drawn from it, each dot a 3 × 3-pixel cell: a 2 × 2 dot square
+/// at the cell's bottom right, gap pixels along its top and left.
 /// A view (the widget TDotTicker, the Qt Quick item DotTicker, the headless
 /// TOffscreenShow) derives from the show and supplies its width, its line
 /// font, how it takes the height of the rows and how it presents the picture;
@@ -223,6 +227,8 @@ protected:
     virtual int FitRows(int Rows) = 0;
     /// Presents the board picture as it is.
     virtual void Present() = 0;
+    /// Brings the board picture up to the frame and presents it.
+    void PresentFrame();
     /// Brings the board picture to the view's width in whole dot columns, at
     /// least one, and presents it: rebuilt unlit when it is not valid.
     virtual void Paint();
@@ -243,8 +249,11 @@ protected:
     /// rounded down (negative before it).
     qint64 ClockPosition() const;
 
-    /// The board picture: 3 × 3 pixels per dot, presented at (0, 0).
-    std::unique_ptr<TBitmap> FBoard;
+    /// The dots of the board: as many columns as the board picture has cells,
+    /// a partial one at its left edge included, and ShowFontH rows.
+    DotTicker::DotFrame FFrame;
+    /// The board picture drawn from them: 3 × 3 pixels per dot, presented at (0, 0).
+    DotTicker::DotPicture FPicture;
     /// The glyph picture of the current line, one pixel per dot; white is unlit.
     std::unique_ptr<TBitmap> FGlyph;
     /// The current line, measured; a line wider than the glyph picture is drawn
@@ -258,8 +267,6 @@ protected:
     int32_t FColumn = 0;
     /// The number of columns of the current line.
     int32_t FColumnCount = 0;
-    /// The x of the right-most dot column's left pixel.
-    int32_t FLastX = -1;
     /// The board picture is complete and current; false makes the next Paint rebuild it.
     bool FBoardValid = false;
     /// Behind ShowFontH.
@@ -296,8 +303,8 @@ private:
     void ScrollColumn();
     void ScrollIn();
     void DrawGlyphWindow(int Left);
-    void DrawDarkColumn(int Column);
-    void DrawColumn(int X, const TCanvas& Glyph, int GlyphColumn);
+    void FillFrame();
+    void DrawColumn(const TCanvas& Glyph, int GlyphColumn);
     void PrepareGlyphFont(TCanvas& Glyph);
 
     void MeasureLines();

@@ -47,4 +47,10 @@ TFont& TOffscreenShow::LineFont() { return m_font; }
 
 int TOffscreenShow::FitRows(int Rows) { return 3 * Rows; }
 
-void TOffscreenShow::Present() { emit presented(FBoard->Image()); }
+DotTicker::DotFrame TOffscreenShow::frame() const { return FFrame; }
+
+void TOffscreenShow::Present()
+{
+    emit framePresented(FFrame);
+    emit presented(FPicture.bitmap().Image());
+}

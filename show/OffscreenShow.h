@@ -47,6 +47,9 @@ public:
     int width() const;
     /// The font lines are drawn with; its height follows the rows.
     TFont& Font();
+    /// The dots on the board now, one DotTicker::DotFrame column per dot
+    /// column of the picture.
+    DotTicker::DotFrame frame() const;
 
 public Q_SLOTS:
     /// Sets the width: the picture is rebuilt unlit at the new width.
@@ -77,6 +80,9 @@ public Q_SLOTS:
     void clear();
 
 Q_SIGNALS:
+    /// The board was presented: \a frame holds its dots, and shares them
+    /// until the show's next change.
+    void framePresented(const DotTicker::DotFrame& frame);
     /// The board picture was presented; \a picture shares its pixels with the
     /// board and never changes afterwards.
     void presented(const QImage& picture);

@@ -99,3 +99,69 @@ TEST(DotFrame, CopiesAreIndependentAndCompareByDots)
     EXPECT_TRUE(DotFrame().isEmpty());
     EXPECT_TRUE(DotFrame(-1, 5, Unlit, Gap).isEmpty());
 }
+
+namespace {
+
+// A frame as plain rows of dots, for checking the frame's own storage.
+struct PlainFrame
+{
+    struct Dot { QRgb color, unlit, gap; };
+    std::vector<std::vector<Dot>> rows;
+
+    void scrollLeft(int count)
+    {
+        for (auto& row : rows)
+            if (count < int(row.size()))
+                std::copy(row.begin() + count, row.end(), row.begin());
+    }
+};
+
+void ExpectSame(const DotFrame& frame, const PlainFrame& plain)
+{
+    for (int row = 0; row < frame.rows(); ++row) {
+        for (int column = 0; column < frame.columns(); ++column) {
+            const PlainFrame::Dot& dot = plain.rows[row][column];
+            ASSERT_EQ(frame.color(column, row), dot.color) << column << "," << row;
+            ASSERT_EQ(frame.unlitColor(column, row), dot.unlit) << column << "," << row;
+            ASSERT_EQ(frame.gapColor(column, row), dot.gap) << column << "," << row;
+            ASSERT_EQ(frame.colorLine(row)[column], dot.color) << column << "," << row;
+        }
+    }
+}
+
+} // namespace
+
+// A scroll moves no dots in memory; however far a frame has scrolled, and by
+// however many columns at a time, it holds what moving its dots would, every
+// row reads as one line, and it equals a frame that never scrolled.
+TEST(DotFrame, ScrollsAnyDistanceAsIfItMovedItsDots)
+{
+    const int columns = 5;
+    const int rows = 2;
+    DotFrame frame(columns, rows, Unlit, Gap);
+    PlainFrame plain{std::vector<std::vector<PlainFrame::Dot>>(rows, std::vector<PlainFrame::Dot>(columns, {Unlit, Unlit, Gap}))};
+    QRgb next = 1;
+    for (const int count : {1, 1, 2, 4, 1, 3, 1, 1, 5, 2, 1, 4, 7, 1, 1, 1, 3}) {
+        frame.scrollLeft(count);
+        plain.scrollLeft(count);
+        // The columns let in, drawn anew, the others left as they are.
+        for (int column = std::max(0, columns - count); column < columns; ++column) {
+            for (int row = 0; row < rows; ++row) {
+                const PlainFrame::Dot dot{0xff000000 | next, 0xff000000 | (next + 1), 0xff000000 | (next + 2)};
+                next += 3;
+                frame.setDot(column, row, dot.color, dot.unlit, dot.gap);
+                plain.rows[row][column] = dot;
+            }
+        }
+        SCOPED_TRACE("after a scroll of " + std::to_string(count));
+        ExpectSame(frame, plain);
+        DotFrame unscrolled(columns, rows, Unlit, Gap);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column) {
+                const PlainFrame::Dot& dot = plain.rows[row][column];
+                unscrolled.setDot(column, row, dot.color, dot.unlit, dot.gap);
+            }
+        EXPECT_EQ(frame, unscrolled);
+        EXPECT_EQ(frame.picture(), unscrolled.picture());
+    }
+}
