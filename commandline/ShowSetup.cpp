@@ -13,7 +13,7 @@ void SetUpShow(TOffscreenShow& Board, const TShowSettings& Settings)
     // setter sets it only when the row count changes, so it is set here for
     // the default count too.
     TFont& font = Board.Font();
-    font.SetName(Settings.Font.isEmpty() ? QStringLiteral("ＭＳ Ｐゴシック") : Settings.Font);
+    font.SetName(FaceName(Settings.Font));
     font.SetCharset(SHIFTJIS_CHARSET);
     font.SetColor(clBlack);
     font.SetHeight(Settings.Rows);
@@ -26,4 +26,9 @@ void SetUpShow(TOffscreenShow& Board, const TShowSettings& Settings)
 
     Board.SetShowStrings(TStringList(Settings.Lines));
     Board.SetShowInterval(Settings.Interval);
+}
+
+QString FaceName(const QString& Font)
+{
+    return Font.isEmpty() ? QStringLiteral("ＭＳ Ｐゴシック") : Font;
 }

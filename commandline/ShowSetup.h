@@ -9,3 +9,7 @@
 // unlit dots. Board's looping is left as it is. Every program that shows the
 // same settings gets the same pictures.
 void SetUpShow(TOffscreenShow& Board, const TShowSettings& Settings);
+
+// The face lines are drawn in for a font setting: the demonstration window's
+// Gothic for none, else the family, dot face or font file it names.
+QString FaceName(const QString& Font);

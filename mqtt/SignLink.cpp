@@ -89,7 +89,7 @@ void TSignLink::SetBase(const TSignState& Base)
     PublishSoon();
 }
 
-void TSignLink::ReportShow(int Line, bool Running, const QString& Alert)
+void TSignLink::ReportShow(int Line, bool Running, const std::optional<TSignState>& Alert)
 {
     if (Line == FLine && Running == FRunning && Alert == FAlert)
         return;
@@ -203,24 +203,34 @@ void TSignLink::PublishSoon()
         FPublish.start(100ms);
 }
 
-void TSignLink::PublishState()
+QJsonObject TSignLink::StateMessage() const
 {
-    FPublish.stop();
     QJsonObject state = FState.ToJson();
     state.insert(QStringLiteral("online"), true);
     state.insert(QStringLiteral("groups"), QJsonArray::fromStringList(FGroups));
     state.insert(QStringLiteral("line"), FLine);
     state.insert(QStringLiteral("running"), FRunning);
-    state.insert(QStringLiteral("alert"), FAlert);
+    state.insert(QStringLiteral("alert"), FAlert ? FAlert->Lines.value_or(QStringList()).join(QLatin1Char(' ')) : QString());
+    if (FAlert)
+        state.insert(QStringLiteral("alertState"), FAlert->ToJson());
     state.insert(QStringLiteral("error"), Errors({}));
+    return state;
+}
+
+void TSignLink::PublishState()
+{
+    FPublish.stop();
+    QJsonObject state = StateMessage();
     const QString topic = FTopics.SignState(FSignId);
     if (FConnection.Publish(topic, Compact(state), true) != 0 || !FConnection.IsConnected())
         return;
-    // Refused for its size (its lines, as the rest is small): the rest goes
-    // out, so that the fleet does not go on seeing an old state, with why.
+    // Refused for its size (its lines or an alert's, as the rest is small):
+    // the rest goes out, so that the fleet does not go on seeing an old
+    // state, with why.
     const QString tooLarge = QStringLiteral("the sign's state goes out without its lines: %1").arg(FConnection.PublishError());
     Tell(tooLarge);
     state.remove(QStringLiteral("lines"));
+    state.remove(QStringLiteral("alertState"));
     state.insert(QStringLiteral("error"), Errors(tooLarge));
     if (FConnection.Publish(topic, Compact(state), true) == 0)
         Tell(FConnection.PublishError());

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 // A sign's link to its fleet. It subscribes to the set and alert topics of
 // the sign and of its groups, and works out what the sign should show: the
@@ -18,9 +19,10 @@
 //
 // It publishes the sign's state, retained, on PREFIX/sign/ID/state: the state
 // in force, "online": true, its groups, the line on show, running, the alert
-// on show and the last error; at most ten times a second, and again at every
-// connection. A state larger than the broker takes goes out without its
-// lines, its error and problem() saying why.
+// on show ("alert", its lines in one text, and "alertState", what the board
+// shows during it) and the last error; at most ten times a second, and again
+// at every connection. A state larger than the broker takes goes out without
+// its lines and the alert's state, its error and problem() saying why.
 // Its last will is {"online": false} on the same topic.
 //
 // It reads what others publish on that topic: another client's online state
@@ -48,10 +50,14 @@ public:
     // Replaces the state beneath the fleet's (a lines file changed): the
     // state in force follows it in each field no group and not the sign sets.
     void SetBase(const TSignState& Base);
-    // What the sign shows now, for its published state. Alert is empty when none is on show.
-    void ReportShow(int Line, bool Running, const QString& Alert);
+    // What the sign shows now, for its published state: Alert is what the
+    // board shows during the alert on show, none when there is none.
+    void ReportShow(int Line, bool Running, const std::optional<TSignState>& Alert);
     // An error of the sign's own, for its published state and problem().
     void ReportError(const QString& Message);
+    // The state as it goes out next: the state in force, "online", the
+    // groups, what the sign shows and the errors.
+    QJsonObject StateMessage() const;
     // The connection, for its signals.
     const TBrokerConnection& Connection() const;
 
@@ -90,7 +96,7 @@ private:
     TSignState FState;
     int FLine = 0;
     bool FRunning = false;
-    QString FAlert;
+    std::optional<TSignState> FAlert;
     QString FError;
     QString FTwin;                   // another sign online with this id, said once; empty when none is known
     QString FLastProblem;

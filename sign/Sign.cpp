@@ -1,5 +1,6 @@
 #include "Sign.h"
 
+#include "ApplySignState.h"
 #include "ShowSetup.h"
 
 #include <DotTicker/ArtNetSink.h>
@@ -118,6 +119,11 @@ TOffscreenShow& TSign::Board()
     return FBoard;
 }
 
+const TSignLink* TSign::Link() const
+{
+    return FLink.get();
+}
+
 bool TSign::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched == FWindow.get() && Event->type() == QEvent::Close)
@@ -153,20 +159,9 @@ void TSign::ApplyLines(const QStringList& Lines)
 void TSign::ApplyState(const TSignState& State)
 {
     // During an alert the state waits; the alert's end applies it.
-    if (FAlertEnd.isActive())
+    if (FAlert)
         return;
-    FBoard.setLitColor(QColor::fromRgb(*State.LitColor));
-    FBoard.setUnlitColor(QColor::fromRgb(*State.UnlitColor));
-    FBoard.setGapColor(QColor::fromRgb(*State.GapColor));
-    if (State.Font && FBoard.Font().Name() != *State.Font)
-        FBoard.Font().SetName(*State.Font);
-    FBoard.setRows(*State.Rows);
-    FBoard.setInterval(*State.Interval);
-    FBoard.setLooping(*State.Looping);
-    if (FBoard.lines() != *State.Lines)
-        ApplyLines(*State.Lines);
-    FBoard.SetChainOffset(State.ChainOffset.value_or(0));
-    FBoard.SetEpoch(State.Epoch);
+    DotTicker::applySignState(FBoard, State);
     SetRunning(*State.Running);
 }
 
@@ -184,21 +179,14 @@ void TSign::SetRunning(bool Running)
 void TSign::ShowAlert(const TAlert& Alert)
 {
     // A later alert replaces an earlier one; the show resumes from where it stood before the first.
-    if (!FAlertEnd.isActive())
+    if (!FAlert)
         FShowPosition = FBoard.position();
-    const TSignState& state = FLink->State();
-    FBoard.SetEpoch(std::nullopt);
-    FBoard.setLitColor(QColor::fromRgb(Alert.LitColor.value_or(*state.LitColor)));
-    FBoard.setUnlitColor(QColor::fromRgb(Alert.UnlitColor.value_or(*state.UnlitColor)));
-    FBoard.setGapColor(QColor::fromRgb(Alert.GapColor.value_or(*state.GapColor)));
-    FBoard.setInterval(Alert.Interval.value_or(*state.Interval));
-    FBoard.setLooping(true);
-    FBoard.setLines(Alert.Lines);
     // On the board at once, the show's line gone: the alert's first letter
     // at the left edge and the board full of its text, scrolling on from
-    // there on a clock of its own.
-    FBoard.FillFromNow();
-    FAlert = Alert.Lines.join(QLatin1Char(' '));
+    // there on a clock of its own. What the board shows is published, so
+    // that the page's wall draws the same.
+    FAlert = DotTicker::alertState(Alert, FLink->State(), FBoard);
+    DotTicker::applySignState(FBoard, *FAlert);
     FAlertEnd.start(std::chrono::seconds(Alert.Seconds));
     SetRunning(true);
     Report();
@@ -206,14 +194,11 @@ void TSign::ShowAlert(const TAlert& Alert)
 
 void TSign::EndAlert()
 {
-    if (FAlert.isEmpty())
+    if (!FAlert)
         return;
     FAlertEnd.stop();
-    FAlert.clear();
+    FAlert.reset();
     const TSignState& state = FLink->State();
-    // Off the alert's clock first, so that the show is sought only once, at its own place.
-    FBoard.SetEpoch(std::nullopt);
-    FBoard.setLines(*state.Lines);
     ApplyState(state);
     // In clock mode the clock says where the show is; else it goes on from where it stood.
     if (!state.Epoch)

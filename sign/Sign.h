@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 // A live show: one board ticking on its own timer, whose every presented
 // picture goes to the window, if there is one, and to the LED outputs. With
@@ -30,6 +31,8 @@ public:
     void Start();
     // The board on show.
     TOffscreenShow& Board();
+    // The sign's link to its fleet; none without a broker.
+    const TSignLink* Link() const;
     // A sign of a fleet (one with a broker) shows the fleet's alerts through
     // these. An alert pre-empts the show at once and for its seconds; a later
     // one replaces it; what it does not give, the fleet's state gives.
@@ -63,7 +66,7 @@ private:
     std::unique_ptr<TLinesFileWatcher> FWatcher;
     std::unique_ptr<TSignLink> FLink;
     QTimer FAlertEnd;
-    QString FAlert;                  // the alert on show, its lines in one; empty for none
+    std::optional<TSignState> FAlert;   // what the board shows during the alert on show; none without one
     qint64 FShowPosition = 0;        // where the show stood when the alert came
     bool FPausing = false;           // a stop the fleet asked for, which does not end the program
 };

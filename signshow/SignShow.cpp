@@ -61,16 +61,11 @@ void TSignShow::SetChainOffset(int Columns)
     FollowClock();
 }
 
-void TSignShow::FillFromNow()
+qint64 TSignShow::FillingEpoch(int Interval) const
 {
-    const qint64 column = ClockNow() / interval();
+    const qint64 column = ClockNow() / Interval;
     const int boardColumns = BoardPicture().Width() / 3;
-    FEpoch = (column - boardColumns) * interval();
-    FChainOffset = 0;
-    // Off the clock first, so that the new one seeks even when it is the
-    // clock before: the lines may be new.
-    setEpoch(QDateTime());
-    FollowClock();
+    return (column - boardColumns) * Interval;
 }
 
 void TSignShow::FollowClock()

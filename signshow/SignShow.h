@@ -28,13 +28,13 @@ public:
     // begun then.
     int ChainOffset() const;
     void SetChainOffset(int Columns);
-    // Follows a clock of its own from now on, without a chain offset, on
-    // which the lines' first column stands at the board's left edge now and
-    // the board is full of them; it seeks there at once. The clock starts at
-    // the column it is in now, a column being a whole number of intervals
-    // since 1970: boards as wide as this one that start it in the same
-    // column show the same picture from then on.
-    void FillFromNow();
+    // The epoch of a clock of Interval milliseconds a column on which, with
+    // no chain offset, the lines' first column stands at the board's left
+    // edge now and the board is full of them. The clock starts at the column
+    // it is in now, a column being a whole number of intervals since 1970:
+    // boards as wide as this one that start it in the same column show the
+    // same picture from then on.
+    qint64 FillingEpoch(int Interval) const;
 
 protected:
     void ScheduleTicks(bool Running) override;

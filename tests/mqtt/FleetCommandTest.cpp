@@ -263,7 +263,7 @@ TEST_F(FleetCommandTest, AlertListAndWatch)
     ASSERT_EQ(Fleet(AsOperator() + QStringList{QStringLiteral("set"), QStringLiteral("--sign"), QStringLiteral("p1-north"),
                                                QStringLiteral("--line"), QStringLiteral("東京行"), QStringLiteral("--line"), QStringLiteral("Tokyo")}).ExitCode, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return north->State().Lines == QStringList({QStringLiteral("東京行"), QStringLiteral("Tokyo")}); }, 10000));
-    north->ReportShow(1, true, QString());
+    north->ReportShow(1, true, std::nullopt);
     north->ReportError(QStringLiteral("LED receiver unreachable"));
     south.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -290,7 +290,9 @@ TEST_F(FleetCommandTest, AlertListAndWatch)
     ASSERT_TRUE(watch.waitForStarted(5000));
     QByteArray seen;
     ASSERT_TRUE(QTest::qWaitFor([&] { seen += watch.readAllStandardOutput(); return seen.contains("p1-south  offline"); }, 10000)) << seen.constData();
-    north->ReportShow(0, false, QStringLiteral("運転見合わせ"));
+    TSignState onShow;
+    onShow.Lines = QStringList{QStringLiteral("運転見合わせ")};
+    north->ReportShow(0, false, onShow);
     EXPECT_TRUE(QTest::qWaitFor([&] { seen += watch.readAllStandardOutput(); return seen.contains("p1-north  online  stopped  line 1/2  東京行  alert: 運転見合わせ"); }, 10000))
         << seen.constData();
     watch.kill();

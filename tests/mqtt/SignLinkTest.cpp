@@ -70,7 +70,7 @@ TEST_F(SignLinkTest, GroupObjectsInOrderThenTheSignsOwnOverTheCommandLine)
     EXPECT_EQ(link->State(), expected);
 
     // The published state: online, the state in force, what is on show.
-    link->ReportShow(0, true, QString());
+    link->ReportShow(0, true, std::nullopt);
     EXPECT_TRUE(Published(QStringLiteral("p1-north"), [](const QJsonObject& State) {
         return State.value(QStringLiteral("online")).toBool() && State.value(QStringLiteral("lines")).toArray().at(0) == QStringLiteral("東京行")
             && State.value(QStringLiteral("interval")).toInt() == 20 && State.value(QStringLiteral("litColor")) == QStringLiteral("#FF3000");
@@ -173,6 +173,16 @@ TEST_F(SignLinkTest, AStateTooLargeForTheBrokerGoesOutWithoutItsLines)
     EXPECT_TRUE(Published(QStringLiteral("p1-north"), [](const QJsonObject& State) {
         return State.value(QStringLiteral("lines")).toArray() == QJsonArray({QStringLiteral("short")})
             && State.value(QStringLiteral("error")).toString().isEmpty();
+    }));
+
+    // An alert as long, its text and what the board shows during it: the
+    // latter stays behind, the alert's text goes out.
+    TSignState onShow;
+    onShow.Lines = QStringList{QString(600000, QLatin1Char('c'))};
+    link.ReportShow(0, true, onShow);
+    EXPECT_TRUE(Published(QStringLiteral("p1-north"), [](const QJsonObject& State) {
+        return State.value(QStringLiteral("alert")).toString().size() == 600000 && !State.contains(QStringLiteral("alertState"))
+            && State.value(QStringLiteral("error")).toString().startsWith(QStringLiteral("the sign's state goes out without its lines: "));
     }));
 }
 

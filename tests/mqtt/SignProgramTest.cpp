@@ -101,9 +101,18 @@ TEST_F(SignProgramTest, FollowsItsGroupAndItselfTakesAlertsAndPauses)
 
     // An alert for a second, then the show again.
     ASSERT_EQ(Publish(Topics.GroupAlert(QStringLiteral("platform-1")), R"({"text": "運転見合わせ", "seconds": 1})", false), QString());
-    ASSERT_TRUE(Published([](const QJsonObject& State) { return State.value(QStringLiteral("alert")) == QStringLiteral("運転見合わせ"); }));
+    // What the board shows during it goes out too, for the page's wall: the
+    // alert's text in the show's colours and speed, on a clock of its own.
     ASSERT_TRUE(Published([](const QJsonObject& State) {
-        return State.value(QStringLiteral("alert")).toString().isEmpty() && FirstLine(State) == QStringLiteral("東京行");
+        const QJsonObject onShow = State.value(QStringLiteral("alertState")).toObject();
+        return State.value(QStringLiteral("alert")) == QStringLiteral("運転見合わせ")
+            && onShow.value(QStringLiteral("lines")) == QJsonArray{QStringLiteral("運転見合わせ")}
+            && onShow.value(QStringLiteral("litColor")) == QStringLiteral("#FF3000") && onShow.value(QStringLiteral("interval")).toInt() == 30
+            && onShow.contains(QStringLiteral("epoch"));
+    }));
+    ASSERT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("alert")).toString().isEmpty() && !State.contains(QStringLiteral("alertState"))
+            && FirstLine(State) == QStringLiteral("東京行");
     }));
 
     // Paused and resumed by the fleet; the program goes on.
