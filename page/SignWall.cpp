@@ -39,6 +39,19 @@ QJsonArray Groups(const QJsonObject& Object)
     return value.toArray();
 }
 
+// "alertState": what the board shows during the alert, a state read by the signs' own reader.
+QJsonObject AlertState(const QJsonObject& Object)
+{
+    const QJsonValue value = Object.value(QLatin1String("alertState"));
+    if (!value.isObject())
+        throw TFleetError(QStringLiteral("alertState: expected a JSON object"));
+    try {
+        return TSignState::FromJson(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)).ToJson();
+    } catch (const TFleetError& error) {
+        throw TFleetError(QStringLiteral("alertState: %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
 // The fields of a state that have the type and range a sign publishes; Problems names the others.
 QJsonObject CheckedState(const QByteArray& Payload, QStringList& Problems)
 {
@@ -64,6 +77,7 @@ QJsonObject CheckedState(const QByteArray& Payload, QStringList& Problems)
     take("groups", [&] { return Groups(state); });
     take("line", [&] { return double(*JsonFields::Integer(state, "line", -1, INT_MAX)); });
     take("alert", [&] { return String(state, "alert"); });
+    take("alertState", [&] { return AlertState(state); });
     take("error", [&] { return String(state, "error"); });
     for (const char* name : ShowFields) {
         take(name, [&] {

@@ -12,8 +12,8 @@
 #include <memory>
 
 // Every sign of a fleet as the broker tells of it: its published state, a
-// board drawn from that state by the same engine (TWallBoard), and the set
-// objects of the signs and groups. At each frame every sign online has its
+// board drawn from that state by the sign's own show (TWallBoard), and the
+// set objects of the signs and groups. At each frame every sign online has its
 // board brought to the clock's time, and a picture that differs from the one
 // sent last is handed out as a PNG.
 //

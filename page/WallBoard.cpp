@@ -1,5 +1,6 @@
 #include "WallBoard.h"
 
+#include "ApplySignState.h"
 #include "FleetError.h"
 #include "ShowSetup.h"
 
@@ -7,7 +8,6 @@
 #include <DotTicker/LineLayout.h>
 
 #include <QJsonDocument>
-#include <QTimeZone>
 #include <algorithm>
 #include <numeric>
 
@@ -17,17 +17,32 @@ namespace {
 const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
                                   "looping", "epoch", "chainOffset", "font"};
 
-// 0xRRGGBB as a TColor, $00BBGGRR.
-TColor ColorOf(quint32 Rgb)
+QByteArray Compact(const QJsonObject& Object)
 {
-    return ((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF);
+    return QJsonDocument(Object).toJson(QJsonDocument::Compact);
+}
+
+// Throws for more lines, or more characters in all, than the wall draws;
+// What names them: "lines", "alert lines".
+void CheckSize(const QStringList& Lines, const QString& What)
+{
+    if (Lines.size() > TWallBoard::LineCountLimit)
+        throw TFleetError(QStringLiteral("%1 %2, more than the %3 the wall draws").arg(Lines.size()).arg(What).arg(TWallBoard::LineCountLimit));
+    const qsizetype characters = std::accumulate(Lines.begin(), Lines.end(), qsizetype(0),
+                                                 [](qsizetype Sum, const QString& Line) { return Sum + Line.size(); });
+    if (characters > TWallBoard::CharacterLimit)
+        throw TFleetError(QStringLiteral("%1 characters in the %2, more than the %3 the wall draws").arg(characters).arg(What).arg(TWallBoard::CharacterLimit));
 }
 
 } // namespace
 
 TWallBoard::TWallBoard(int Width, QObject* Parent)
-    : TOffscreenShow(Width, Parent)
+    : TSignShow(Parent)
 {
+    // A sign's board before its state: a sign's defaults, as wide as the wall's boards.
+    TShowSettings settings;
+    settings.Width = Width;
+    SetUpShow(*this, settings);
 }
 
 void TWallBoard::ApplyState(const QJsonObject& State)
@@ -36,24 +51,24 @@ void TWallBoard::ApplyState(const QJsonObject& State)
     for (const char* name : ShowFields)
         if (State.contains(QLatin1String(name)))
             showFields.insert(QLatin1String(name), State.value(QLatin1String(name)));
-    const TSignState shown = TSignState::FromJson(QJsonDocument(showFields).toJson(QJsonDocument::Compact));
+    const TSignState shown = TSignState::FromJson(Compact(showFields));
     const QString alert = State.value(QStringLiteral("alert")).toString();
-    const QStringList lines = shown.Lines.value_or(QStringList());
-    if (lines.size() > LineCountLimit)
-        throw TFleetError(QStringLiteral("%1 lines, more than the %2 the wall draws").arg(lines.size()).arg(LineCountLimit));
-    const qsizetype characters = std::accumulate(lines.begin(), lines.end(), qsizetype(0),
-                                                 [](qsizetype Sum, const QString& Line) { return Sum + Line.size(); });
-    if (characters > CharacterLimit)
-        throw TFleetError(QStringLiteral("%1 characters in the lines, more than the %2 the wall draws").arg(characters).arg(CharacterLimit));
+    std::optional<TSignState> alertState;
+    if (const QJsonValue value = State.value(QStringLiteral("alertState")); value.isObject())
+        alertState = TSignState::FromJson(Compact(value.toObject()));
+    CheckSize(shown.Lines.value_or(QStringList()), QStringLiteral("lines"));
     if (alert.size() > CharacterLimit)
         throw TFleetError(QStringLiteral("%1 characters in the alert, more than the %2 the wall draws").arg(alert.size()).arg(CharacterLimit));
+    if (alertState)
+        CheckSize(alertState->Lines.value_or(QStringList()), QStringLiteral("alert lines"));
     const int line = State.value(QStringLiteral("line")).toInt();
-    if (shown != FShown || alert != FAlert || !FSetUp) {
+    if (shown != FShown || alert != FAlert || alertState != FAlertState || !FSetUp) {
         FShown = shown;
         FAlert = alert;
+        FAlertState = alertState;
         FSetUp = true;
         SetUp(line);
-    } else if (!FShown.Epoch && alert.isEmpty() && line != currentLine()) {
+    } else if (!FShown.Epoch && alert.isEmpty() && !alertState && line != currentLine()) {
         RunFromLine(line);
     }
     if (State.value(QStringLiteral("running")).toBool(true))
@@ -73,35 +88,22 @@ void TWallBoard::ScheduleTicks(bool)
 
 void TWallBoard::SetUp(int Line)
 {
-    // What the sign's command line does not give, the sign's defaults give.
-    TShowSettings settings;
-    settings.Lines = FAlert.isEmpty() ? FShown.Lines.value_or(QStringList()) : QStringList{FAlert};
-    settings.Rows = FShown.Rows.value_or(settings.Rows);
-    settings.Width = width();
-    settings.Interval = FShown.Interval.value_or(int(settings.Interval));
-    if (FShown.LitColor)
-        settings.LightColor = ColorOf(*FShown.LitColor);
-    if (FShown.UnlitColor)
-        settings.DarkColor = ColorOf(*FShown.UnlitColor);
-    if (FShown.GapColor)
-        settings.BackColor = ColorOf(*FShown.GapColor);
-    settings.Font = FShown.Font.value_or(QString());
-
-    setEpoch(QDateTime());
-    SetUpShow(*this, settings);
-    // An alert always loops.
-    setLooping(!FAlert.isEmpty() || FShown.Looping.value_or(true));
-    ShowStart();
-
-    if (FAlert.isEmpty() && FShown.Epoch) {
-        // As the sign does: a sign further along a row runs its chain offset in ticks behind.
-        const qint64 lag = qint64(FShown.ChainOffset.value_or(0)) * interval();
-        setEpoch(QDateTime::fromMSecsSinceEpoch(*FShown.Epoch + lag, QTimeZone::utc()));
+    if (FAlertState || !FAlert.isEmpty()) {
+        // An alert runs on a clock of its own. An older sign says only its
+        // text: shown as such a sign would, from now on, at this board's width.
+        TAlert alert;
+        alert.Lines = {FAlert};
+        DotTicker::applySignState(*this, FAlertState ? *FAlertState : DotTicker::alertState(alert, FShown, *this));
+        ShowStart();
         return;
     }
+    DotTicker::applySignState(*this, FShown);
+    ShowStart();
+    if (FShown.Epoch)
+        return;
     seek(0);
     MeasureLines();
-    RunFromLine(FAlert.isEmpty() ? Line : 0);
+    RunFromLine(Line);
 }
 
 void TWallBoard::MeasureLines()
@@ -120,7 +122,7 @@ void TWallBoard::MeasureLines()
 
 void TWallBoard::RunFromLine(int Line)
 {
-    setEpoch(QDateTime());
+    SetEpoch(std::nullopt);
     if (!ShowActive())
         ShowStart();
     // Straight to where the line is loaded: the board may run a little behind
@@ -133,6 +135,7 @@ void TWallBoard::RunFromLine(int Line)
             start += (position() - start + pass / 2) / pass * pass;
         seek(start);
     }
-    // From here the board follows the clock as if it had started then.
-    setEpoch(QDateTime::fromMSecsSinceEpoch(ClockNow() - position() * interval(), QTimeZone::utc()));
+    // From here the board follows the clock as if it had started then; the
+    // chain offset, part of a sign's clock, is in the line the sign says.
+    SetEpoch(ClockNow() - (position() + ChainOffset()) * interval());
 }

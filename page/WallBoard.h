@@ -1,29 +1,33 @@
 #pragma once
 
+#include "SignShow.h"
 #include "SignState.h"
 
-#include <DotTicker/OffscreenShow.h>
-
 #include <QJsonObject>
+#include <optional>
 #include <vector>
 
-// One sign's board on the wall: the same engine as the sign, set up from the
-// state the sign publishes, so its picture is the sign's.
+// One sign's board on the wall: the sign's own show (TSignShow), set from
+// the state the sign publishes by the same function the sign applies its
+// state with (DotTicker::applySignState()), so its picture is the sign's.
 //
 // A sign in clock mode ("epoch") is drawn exactly: its picture is a function
-// of its state and the time. A sign that counts its own ticks publishes only
-// the line on show, not its column, so the board is put at the start of that
-// line when the state arrives and runs on by the clock from there; the state
-// comes a little after the line began (the sign publishes at most ten times a
-// second), which is how far such a picture may lag. During an alert the
-// state holds only the alert's text: it is drawn in the show's colours from
-// when the alert's state arrived.
+// of its state and the time. So is an alert: the sign publishes what its
+// board shows during one ("alertState": the alert's lines, colours and
+// interval, and the clock the alert runs on), and the board shows the same
+// at every instant. A sign that counts its own ticks publishes only the line
+// on show, not its column, so the board is put at the start of that line when
+// the state arrives and runs on by the clock from there; the state comes a
+// little after the line began (the sign publishes at most ten times a
+// second), which is how far such a picture may lag. A state of an older sign
+// holds only the alert's text: the board shows it as such a sign would, from
+// when that state arrived.
 //
 // A state costs the wall at most a measure of its lines and a few seeks,
 // however far ahead its line is; what one state may hold is bounded below.
 // Ticks come from Advance(), called by the wall at its frame rate, never
 // from a timer of the board's own.
-class TWallBoard : public TOffscreenShow
+class TWallBoard : public TSignShow
 {
     Q_OBJECT
 
@@ -52,8 +56,9 @@ private:
     void MeasureLines();
     void RunFromLine(int Line);
 
-    TSignState FShown;      // what the sign shows, as its last state said
-    QString FAlert;         // the alert's text on show; empty for none
+    TSignState FShown;                       // what the sign shows, as its last state said
+    QString FAlert;                          // the alert's text on show; empty for none
+    std::optional<TSignState> FAlertState;   // what the sign shows during the alert, when it says
     bool FSetUp = false;
     // Where each line starts in one pass through the lines, in dot columns,
     // and the pass's length last; measured at SetUp for a sign without a clock.

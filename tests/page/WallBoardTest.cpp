@@ -124,12 +124,44 @@ TEST(WallBoardTest, AStateTheSignsReaderRefusesChangesNothing)
                                    {{QStringLiteral("lines"), QJsonArray::fromStringList(QStringList(TWallBoard::LineCountLimit + 1, QStringLiteral("x")))}},
                                    {{QStringLiteral("lines"), QJsonArray{QString(TWallBoard::CharacterLimit / 2, QLatin1Char('x')),
                                                                          QString(TWallBoard::CharacterLimit / 2 + 1, QLatin1Char('x'))}}},
-                                   {{QStringLiteral("alert"), QString(TWallBoard::CharacterLimit + 1, QLatin1Char('x'))}}};
+                                   {{QStringLiteral("alert"), QString(TWallBoard::CharacterLimit + 1, QLatin1Char('x'))}},
+                                   {{QStringLiteral("alert"), QStringLiteral("x")},
+                                    {QStringLiteral("alertState"), QJsonObject{{QStringLiteral("lines"), QJsonArray{QStringLiteral("x")}},
+                                                                               {QStringLiteral("rows"), 500}}}},
+                                   {{QStringLiteral("alert"), QStringLiteral("x")},
+                                    {QStringLiteral("alertState"),
+                                     QJsonObject{{QStringLiteral("lines"),
+                                                  QJsonArray::fromStringList(QStringList(TWallBoard::LineCountLimit + 1, QStringLiteral("x")))}}}},
+                                   {{QStringLiteral("alert"), QStringLiteral("x")},
+                                    {QStringLiteral("alertState"),
+                                     QJsonObject{{QStringLiteral("lines"), QJsonArray{QString(TWallBoard::CharacterLimit + 1, QLatin1Char('x'))}}}}}};
     for (const QJsonObject& fields : refused) {
         EXPECT_THROW(board.ApplyState(SignState(fields)), TFleetError) << QJsonDocument(fields).toJson().left(80).toStdString();
         EXPECT_EQ(board.BoardPicture().Image(), before);
         EXPECT_EQ(board.rows(), 11);
     }
+}
+
+// A state of an older sign holds only its alert's text: the board shows it
+// as a sign shows an alert, from when the state arrived (its first letter at
+// the left edge, the board full of it), in the show's colours and speed, and
+// the show again once it ends.
+TEST(WallBoardTest, AnOlderSignsAlertTextFillsTheBoardFromItsArrival)
+{
+    TManualClock clock;
+    TWallBoard board(Width);
+    board.setClock(clock.Function());
+    board.ApplyState(SignState({{QStringLiteral("line"), 1}}));
+    const QStringList alert = {QStringLiteral("運転見合わせ")};
+    board.ApplyState(SignState({{QStringLiteral("line"), 1}, {QStringLiteral("alert"), alert.first()}}));
+    EXPECT_EQ(board.BoardPicture().Image(), SignBoard(Width / 3, alert)->BoardPicture().Image());
+    clock.Now += 3 * 50;
+    board.Advance();
+    EXPECT_EQ(board.BoardPicture().Image(), SignBoard(Width / 3 + 3, alert)->BoardPicture().Image());
+
+    board.ApplyState(SignState({{QStringLiteral("line"), 0}, {QStringLiteral("alert"), QString()}}));
+    EXPECT_EQ(board.lines(), Lines);
+    EXPECT_EQ(board.BoardPicture().Image(), SignPicture(1));
 }
 
 // A state whose line is far along long lines costs the wall a seek, not a
