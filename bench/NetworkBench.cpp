@@ -20,22 +20,22 @@ namespace {
 constexpr int Columns = 512;
 constexpr int Rows = 64;
 
-// A board picture of the matrix's size, each dot a colour of its own.
-QImage BoardPicture()
+// A frame of the matrix's size, each dot a colour of its own.
+DotTicker::DotFrame ColourfulFrame()
 {
-    QImage picture(3 * Columns, 3 * Rows, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x / 3 % 256, y / 3 * 4, (x / 3 + y / 3) % 256));
+    DotTicker::DotFrame frame(Columns, Rows, qRgb(0, 0, 0), qRgb(0, 0, 0));
+    for (int row = 0; row < Rows; ++row) {
+        for (int column = 0; column < Columns; ++column)
+            frame.setDot(column, row, qRgb(column % 256, row * 4, (column + row) % 256), qRgb(0, 0, 0), qRgb(0, 0, 0));
     }
-    return picture;
+    return frame;
 }
 
 void Mapping(benchmark::State& State, const TDotMapping& Mapping)
 {
-    const QImage picture = BoardPicture();
+    const DotTicker::DotFrame frame = ColourfulFrame();
     for (auto _ : State)
-        benchmark::DoNotOptimize(Mapping.Pixels(picture));
+        benchmark::DoNotOptimize(Mapping.Pixels(frame));
     State.counters["LEDs"] = Columns * Rows;
 }
 
@@ -61,10 +61,10 @@ void Frame(benchmark::State& State, const std::function<std::unique_ptr<TLedSink
     const std::unique_ptr<TLedSink> sink = MakeSink(receiver.localPort());
     QString error;
     QObject::connect(sink.get(), &TLedSink::sendFailed, [&](const QString& Reason) { error = Reason; });
-    const QImage picture = BoardPicture();
+    const DotTicker::DotFrame frame = ColourfulFrame();
     const TDotMapping mapping;
     for (auto _ : State) {
-        sink->Send(mapping.Pixels(picture));
+        sink->Send(mapping.Pixels(frame));
         if (sink->Sending() || !error.isEmpty()) {
             State.SkipWithError(error.isEmpty() ? "the loopback socket was full" : qPrintable(error));
             break;

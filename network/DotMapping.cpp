@@ -1,5 +1,6 @@
 #include "DotMapping.h"
 
+#include <array>
 #include <cmath>
 
 int TDotMapping::StripIndex(int Column, int Row, int Columns, int Rows) const
@@ -20,29 +21,35 @@ int TDotMapping::StripIndex(int Column, int Row, int Columns, int Rows) const
     return Column * Rows + Row;
 }
 
-QByteArray TDotMapping::Pixels(const QImage& BoardPicture) const
+QByteArray TDotMapping::Pixels(const DotTicker::DotFrame& Frame) const
 {
-    const QImage picture = BoardPicture.convertToFormat(QImage::Format_RGB32);
-    const int columns = picture.width() / 3;
-    const int rows = picture.height() / 3;
+    const int columns = Frame.columns();
+    const int rows = Frame.rows();
 
-    uchar levels[256];
+    std::array<uchar, 256> levels;
     for (int value = 0; value < 256; ++value)
         levels[value] = static_cast<uchar>(std::lround(value * Brightness));
+    // Where red, green and blue go among an LED's three bytes.
+    const int red = ColorOrder == RGB ? 0 : ColorOrder == GRB ? 1 : 2;
+    const int green = ColorOrder == BGR ? 1 : ColorOrder == GRB ? 0 : 1;
+    const int blue = ColorOrder == BGR ? 0 : 2;
 
-    QByteArray pixels(columns * rows * 3, Qt::Uninitialized);
+    QByteArray pixels(qsizetype(columns) * rows * 3, Qt::Uninitialized);
+    uchar* const strip = reinterpret_cast<uchar*>(pixels.data());
     for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            // The top-left pixel of the dot's 2 × 2 square.
-            const QRgb rgb = picture.pixel(3 * column + 1, 3 * row + 1);
-            const uchar red = levels[qRed(rgb)];
-            const uchar green = levels[qGreen(rgb)];
-            const uchar blue = levels[qBlue(rgb)];
-            char* led = pixels.data() + 3 * StripIndex(column, row, columns, rows);
-            switch (ColorOrder) {
-            case RGB: led[0] = red; led[1] = green; led[2] = blue; break;
-            case GRB: led[0] = green; led[1] = red; led[2] = blue; break;
-            case BGR: led[0] = blue; led[1] = green; led[2] = red; break;
+        const QRgb* colors = Frame.colorLine(row);
+        // Along a row, every second dot lies a fixed step further along the
+        // strip (serpentine columns turn between neighbours): StripIndex is
+        // needed for the first two pairs of dots only.
+        for (int parity = 0; parity < 2 && parity < columns; ++parity) {
+            const int first = StripIndex(parity, row, columns, rows);
+            const int step = parity + 2 < columns ? StripIndex(parity + 2, row, columns, rows) - first : 0;
+            qsizetype led = 3 * qsizetype(first);
+            for (int column = parity; column < columns; column += 2, led += 3 * qsizetype(step)) {
+                const QRgb rgb = colors[column];
+                strip[led + red] = levels[qRed(rgb)];
+                strip[led + green] = levels[qGreen(rgb)];
+                strip[led + blue] = levels[qBlue(rgb)];
             }
         }
     }

@@ -2,13 +2,14 @@
 
 #include "DotNetworkExport.h"
 
-#include <QByteArray>
-#include <QImage>
+#include <DotTicker/DotFrame.h>
 
-// How the dots of a board picture are wired on an LED matrix: the order in
-// which the strip runs through the dots, and the order and strength of each
-// LED's colours. The default is rows from the top-left corner, left to right
-// in every row, red-green-blue at full brightness.
+#include <QByteArray>
+
+// How the dots of a board are wired on an LED matrix: the order in which the
+// strip runs through the dots, and the order and strength of each LED's
+// colours. The default is rows from the top-left corner, left to right in
+// every row, red-green-blue at full brightness: the frame row by row as RGB.
 struct DOTNETWORK_EXPORT TDotMapping
 {
     enum TOrder { RowMajor, ColumnMajor };
@@ -25,12 +26,13 @@ struct DOTNETWORK_EXPORT TDotMapping
     // Each colour byte is multiplied by it and rounded; 0 to 1.
     double Brightness = 1.0;
 
+    bool operator==(const TDotMapping& Other) const = default;
+
     // The place on the strip, counted from 0, of dot (Column, Row) of a
     // matrix of Columns × Rows dots.
     int StripIndex(int Column, int Row, int Columns, int Rows) const;
 
-    // One colour per dot of a board picture (dot cells of 3 × 3 pixels whose
-    // bottom-right 2 × 2 pixels carry the dot's colour), three bytes each, in
-    // strip order: (picture width ÷ 3) × (picture height ÷ 3) dots.
-    QByteArray Pixels(const QImage& BoardPicture) const;
+    // The colour each dot of Frame shows, three bytes a dot in strip order:
+    // columns × rows LEDs.
+    QByteArray Pixels(const DotTicker::DotFrame& Frame) const;
 };

@@ -60,9 +60,9 @@ void TLedOutput::SetClock(TSteadyClock Clock)
     FClock = std::move(Clock);
 }
 
-void TLedOutput::Present(const QImage& BoardPicture)
+void TLedOutput::Present(const DotTicker::DotFrame& Frame)
 {
-    FPending = BoardPicture;
+    FPending = Frame;
     if (FSendTimer.isActive())
         return;
     const qint64 period = (1000 + FFramesPerSecond - 1) / FFramesPerSecond;  // milliseconds
@@ -76,7 +76,7 @@ void TLedOutput::Present(const QImage& BoardPicture)
 void TLedOutput::SendPending()
 {
     FNewest = FMapping.Pixels(FPending);
-    FPending = QImage();
+    FPending = DotTicker::DotFrame();
     SendNewest();
 }
 

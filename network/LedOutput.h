@@ -4,7 +4,8 @@
 #include "DotMapping.h"
 #include "LedSink.h"
 
-#include <QImage>
+#include <DotTicker/DotFrame.h>
+
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -15,9 +16,9 @@
 // A steady clock: milliseconds since some fixed instant.
 using TSteadyClock = std::function<qint64()>;
 
-// Sends the pictures a board presents to LED matrices: each picture becomes
-// one colour per dot, wired as the mapping says, and goes to every sink. At
-// most FramesPerSecond frames go out a second: a picture presented sooner
+// Sends the frames a board presents to LED matrices: each frame's dots become
+// one colour per LED, wired as the mapping says, and go to every sink. At
+// most FramesPerSecond frames go out a second: a frame presented sooner
 // waits, and a newer one replaces it, so a fast board never floods a receiver.
 // A sink whose link is still busy with the last frame skips the next one
 // whole, so a receiver never gets half of one frame and half of another.
@@ -25,7 +26,7 @@ using TSteadyClock = std::function<qint64()>;
 // When no frame has gone out for a second (the board is paused, or idle),
 // the newest goes out again, as a new frame with its own sequence numbers:
 // E1.31 receivers drop a source after 2.5 s of silence, and WLED-style
-// controllers go back to their own effects, so without it the picture would
+// controllers go back to their own effects, so without it the frame would
 // vanish from the matrix.
 class DOTNETWORK_EXPORT TLedOutput : public QObject
 {
@@ -33,7 +34,7 @@ class DOTNETWORK_EXPORT TLedOutput : public QObject
 
 public:
     TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject* Parent = nullptr);
-    // Sends the newest picture to every sink that has not had it, so the
+    // Sends the newest frame to every sink that has not had it, so the
     // receivers end on it.
     ~TLedOutput() override;
 
@@ -43,8 +44,8 @@ public:
     // on; the system's monotonic clock unless set (tests set their own).
     void SetClock(TSteadyClock Clock);
 
-    // Hands over a board picture as it was presented.
-    void Present(const QImage& BoardPicture);
+    // Hands over what the board shows, as it was presented.
+    void Present(const DotTicker::DotFrame& Frame);
 
 signals:
     // A sink could not send: its first error, once (later frames are still
@@ -68,7 +69,7 @@ private:
     TDotMapping FMapping;
     int FFramesPerSecond;
     std::vector<TSinkState> FSinks;
-    QImage FPending;
+    DotTicker::DotFrame FPending;
     QByteArray FNewest;  // the newest frame, sent to every sink not behind
     TSteadyClock FClock;
     std::optional<qint64> FLastSend;    // on FClock

@@ -1,6 +1,7 @@
 #include "Sign.h"
 
 #include "ApplySignState.h"
+#include "PictureBridge.h"
 #include "ShowSetup.h"
 
 #include <DotTicker/ArtNetSink.h>
@@ -135,7 +136,7 @@ void TSign::Presented(const QImage& Picture)
 {
     if (FWindow)
         FWindow->SetPicture(Picture);
-    FOutput->Present(Picture);
+    FOutput->Present(DotFrameOfPicture(Picture));
 }
 
 void TSign::LinesFileChanged(const QStringList& Lines)

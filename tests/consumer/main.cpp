@@ -34,7 +34,12 @@ int main(int argc, char** argv)
         const QImage& picture = board.BoardPicture().Image();
         for (int y = 0; y < picture.height(); ++y)
             lit = lit || picture.pixel(picture.width() - 2, y) == light;
-        const QByteArray leds = TDotMapping().Pixels(picture);
+        // The board's dots, each cell's dot colour, as the LED output takes them.
+        DotTicker::DotFrame dots(picture.width() / 3, picture.height() / 3, 0, 0);
+        for (int row = 0; row < dots.rows(); ++row)
+            for (int column = 0; column < dots.columns(); ++column)
+                dots.setDot(column, row, picture.pixel(3 * column + 1, 3 * row + 1), 0, 0);
+        const QByteArray leds = TDotMapping().Pixels(dots);
         for (qsizetype led = 0; led + 2 < leds.size(); led += 3)
             litLed = litLed || qRgb(uchar(leds[led]), uchar(leds[led + 1]), uchar(leds[led + 2])) == light;
     }

@@ -393,11 +393,7 @@ TEST(LedOutput, SendsTheNewestPictureOncePerPeriod)
 {
     TLoopbackReceiver receiver;
     ASSERT_TRUE(receiver.Bound());
-    const auto dot = [](QRgb Color) {
-        QImage image(3, 3, QImage::Format_RGB32);
-        image.fill(Color);
-        return image;
-    };
+    const auto dot = [](QRgb Color) { return DotTicker::DotFrame(1, 1, Color, qRgb(0, 0, 0)); };
     qint64 now = 5000;
     auto output = std::make_unique<TLedOutput>(TDotMapping(), 3);
     output->SetClock([&now] { return now; });
@@ -434,10 +430,9 @@ TEST(LedOutput, RepeatsTheNewestFrameAfterASecondWithoutOne)
     ASSERT_NE(repeat, nullptr) << "the output has no timer that repeats the newest frame";
     EXPECT_FALSE(repeat->isActive()) << "a frame to repeat before any picture";
 
-    QImage picture(6, 3, QImage::Format_RGB32);  // two dots
-    picture.fill(qRgb(200, 0, 0));
-    picture.setPixel(4, 1, qRgb(0, 0, 90));
-    output.Present(picture);
+    DotTicker::DotFrame frame(2, 1, qRgb(200, 0, 0), qRgb(0, 0, 0));
+    frame.setDot(1, 0, qRgb(0, 0, 90), qRgb(200, 0, 0), qRgb(0, 0, 0));
+    output.Present(frame);
     for (int frame = 1; frame <= 4; ++frame) {
         if (frame > 1) {
             // The second without a frame is over: fire the timer now.
