@@ -64,8 +64,8 @@ void Frame(benchmark::State& State, const std::function<std::unique_ptr<TLedSink
     const DotTicker::DotFrame frame = ColourfulFrame();
     const TDotMapping mapping;
     for (auto _ : State) {
-        sink->Send(mapping.Pixels(frame));
-        if (sink->Sending() || !error.isEmpty()) {
+        sink->send(mapping.Pixels(frame));
+        if (sink->isBusy() || !error.isEmpty()) {
             State.SkipWithError(error.isEmpty() ? "the loopback socket was full" : qPrintable(error));
             break;
         }

@@ -66,7 +66,7 @@ void TArtNetSink::QueueFrame(const QByteArray& Pixels)
         Queue(ArtSync, sizeof ArtSync, FSyncDestination, Port);
 }
 
-QString TArtNetSink::Name() const
+QString TArtNetSink::name() const
 {
     return QStringLiteral("Art-Net to %1").arg(FHost.toString());
 }

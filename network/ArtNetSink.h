@@ -22,7 +22,7 @@ public:
     // Host is an IPv4 address: Art-Net runs over IPv4 only.
     TArtNetSink(const QHostAddress& Host, int StartUniverse, bool Sync = false);
 
-    QString Name() const override;
+    QString name() const override;
 
     // Where ArtSync goes: broadcast on the local network the host is on, as
     // Art-Net asks, or the host itself when it is on none (loopback, routed).

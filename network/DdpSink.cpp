@@ -51,7 +51,7 @@ void TDdpSink::QueueFrame(const QByteArray& Pixels)
     } while (offset < Pixels.size());
 }
 
-QString TDdpSink::Name() const
+QString TDdpSink::name() const
 {
     if (FHost.protocol() == QAbstractSocket::IPv6Protocol)
         return QStringLiteral("DDP to [%1]:%2").arg(FHost.toString()).arg(FPort);

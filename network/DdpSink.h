@@ -17,7 +17,7 @@ public:
 
     TDdpSink(const QHostAddress& Host, quint16 Port);
 
-    QString Name() const override;
+    QString name() const override;
 
 protected:
     void QueueFrame(const QByteArray& Pixels) override;

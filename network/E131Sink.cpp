@@ -153,7 +153,7 @@ QHostAddress TE131Sink::Destination(int Universe) const
     return FMulticast ? MulticastGroup(Universe) : FHost;
 }
 
-QString TE131Sink::Name() const
+QString TE131Sink::name() const
 {
     if (FMulticast)
         return QStringLiteral("E1.31 multicast from universe %1").arg(FStartUniverse);

@@ -31,7 +31,7 @@ public:
     // once instead of holding its last frame until it times out.
     ~TE131Sink() override;
 
-    QString Name() const override;
+    QString name() const override;
 
     // The standard multicast group of a universe.
     static QHostAddress MulticastGroup(int Universe);

@@ -1,6 +1,7 @@
 #include "LedOutput.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +28,7 @@ TLedOutput::TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject*
 TLedOutput::~TLedOutput()
 {
     if (FSendTimer.isActive()) {
-        FNewest = FMapping.Pixels(FPending);
+        Map(FPending);
         for (TSinkState& state : FSinks)
             state.Behind = true;
     }
@@ -35,7 +36,7 @@ TLedOutput::~TLedOutput()
     // queued before they close.
     for (TSinkState& state : FSinks) {
         if (state.Behind)
-            state.Sink->Send(FNewest);
+            state.Sink->send(state.Newest);
     }
     ReportSkipped();
     // While this object is whole, as a sink may still report an error.
@@ -43,16 +44,16 @@ TLedOutput::~TLedOutput()
         state.Sink.reset();
 }
 
-void TLedOutput::AddSink(std::unique_ptr<TLedSink> Sink)
+void TLedOutput::AddSink(std::unique_ptr<DotTicker::FrameSink> Sink, const std::optional<TDotMapping>& Mapping)
 {
     const size_t index = FSinks.size();
-    connect(Sink.get(), &TLedSink::sendFailed, this, [this, index, name = Sink->Name()](const QString& Reason) {
+    connect(Sink.get(), &DotTicker::FrameSink::sendFailed, this, [this, index, name = Sink->name()](const QString& Reason) {
         if (FSinks[index].Failed)
             return;
         FSinks[index].Failed = true;
         emit sendFailed(QStringLiteral("%1: %2").arg(name, Reason));
     });
-    FSinks.push_back({std::move(Sink)});
+    FSinks.push_back({std::move(Sink), Mapping.value_or(FMapping), QByteArray()});
 }
 
 void TLedOutput::SetClock(TSteadyClock Clock)
@@ -75,9 +76,19 @@ void TLedOutput::Present(const DotTicker::DotFrame& Frame)
 
 void TLedOutput::SendPending()
 {
-    FNewest = FMapping.Pixels(FPending);
+    Map(FPending);
     FPending = DotTicker::DotFrame();
     SendNewest();
+}
+
+void TLedOutput::Map(const DotTicker::DotFrame& Frame)
+{
+    for (auto state = FSinks.begin(); state != FSinks.end(); ++state) {
+        const auto same = std::find_if(FSinks.begin(), state, [&](const TSinkState& Earlier) {
+            return Earlier.Mapping == state->Mapping;
+        });
+        state->Newest = same != state ? same->Newest : state->Mapping.Pixels(Frame);
+    }
 }
 
 void TLedOutput::SendNewest()
@@ -86,11 +97,11 @@ void TLedOutput::SendNewest()
     FLastSend = now;
     FRepeatTimer.start(RepeatPeriod);
     for (TSinkState& state : FSinks) {
-        state.Behind = state.Sink->Sending();
+        state.Behind = state.Sink->isBusy();
         if (state.Behind)
             ++state.Skipped;
         else
-            state.Sink->Send(FNewest);
+            state.Sink->send(state.Newest);
     }
     if (!FLastReport || now - *FLastReport >= ReportPeriod)
         ReportSkipped();
@@ -103,7 +114,7 @@ void TLedOutput::ReportSkipped()
             continue;
         const QString frames = state.Skipped == 1 ? QStringLiteral("1 frame") : QStringLiteral("%1 frames").arg(state.Skipped);
         emit sendFailed(QStringLiteral("%1: %2 skipped whole, the link still busy with the frame before: it cannot carry %3 frames a second")
-                            .arg(state.Sink->Name(), frames).arg(FFramesPerSecond));
+                            .arg(state.Sink->name(), frames).arg(FFramesPerSecond));
         state.Skipped = 0;
         FLastReport = FClock();
     }

@@ -2,7 +2,7 @@
 
 #include "DotNetworkExport.h"
 #include "DotMapping.h"
-#include "LedSink.h"
+#include "FrameSink.h"
 
 #include <DotTicker/DotFrame.h>
 
@@ -17,7 +17,7 @@
 using TSteadyClock = std::function<qint64()>;
 
 // Sends the frames a board presents to LED matrices: each frame's dots become
-// one colour per LED, wired as the mapping says, and go to every sink. At
+// one colour per LED, wired as each sink's mapping says, and go to every sink. At
 // most FramesPerSecond frames go out a second: a frame presented sooner
 // waits, and a newer one replaces it, so a fast board never floods a receiver.
 // A sink whose link is still busy with the last frame skips the next one
@@ -33,12 +33,15 @@ class DOTNETWORK_EXPORT TLedOutput : public QObject
     Q_OBJECT
 
 public:
+    // Mapping is the wiring of the sinks added without one of their own.
     TLedOutput(const TDotMapping& Mapping, int FramesPerSecond, QObject* Parent = nullptr);
     // Sends the newest frame to every sink that has not had it, so the
     // receivers end on it.
     ~TLedOutput() override;
 
-    void AddSink(std::unique_ptr<TLedSink> Sink);
+    // Sink gets every frame wired as Mapping says, as the output's mapping
+    // when none is given.
+    void AddSink(std::unique_ptr<DotTicker::FrameSink> Sink, const std::optional<TDotMapping>& Mapping = std::nullopt);
 
     // The clock the frame period and the reports of skipped frames are kept
     // on; the system's monotonic clock unless set (tests set their own).
@@ -60,17 +63,21 @@ private:
 
     struct TSinkState
     {
-        std::unique_ptr<TLedSink> Sink;
+        std::unique_ptr<DotTicker::FrameSink> Sink;
+        TDotMapping Mapping;
+        QByteArray Newest;     // the newest frame, wired for this sink
         bool Failed = false;   // reported
         int Skipped = 0;       // since the last report
         bool Behind = false;   // skipped the newest frame
     };
 
+    // Wires Frame for every sink, once for each mapping.
+    void Map(const DotTicker::DotFrame& Frame);
+
     TDotMapping FMapping;
     int FFramesPerSecond;
     std::vector<TSinkState> FSinks;
     DotTicker::DotFrame FPending;
-    QByteArray FNewest;  // the newest frame, sent to every sink not behind
     TSteadyClock FClock;
     std::optional<qint64> FLastSend;    // on FClock
     std::optional<qint64> FLastReport;

@@ -39,7 +39,7 @@ TLedSink::~TLedSink()
     ::close(FSocket);
 }
 
-void TLedSink::Send(const QByteArray& Pixels)
+void TLedSink::send(const QByteArray& Pixels)
 {
     if (FSocket < 0) {
         emit sendFailed(FSocketError);
@@ -49,7 +49,7 @@ void TLedSink::Send(const QByteArray& Pixels)
     SendQueued();
 }
 
-bool TLedSink::Sending() const
+bool TLedSink::isBusy() const
 {
     return FNextPacket < FPackets.size();
 }
@@ -62,7 +62,7 @@ void TLedSink::Queue(const char* Data, int Size, const QHostAddress& Host, quint
 
 void TLedSink::SendQueued()
 {
-    while (Sending()) {
+    while (isBusy()) {
         if (SendPacket(FPackets[FNextPacket])) {
             ++FNextPacket;
             continue;
@@ -122,7 +122,7 @@ void TLedSink::WaitUntilSent(std::chrono::milliseconds Limit)
 {
     const QDeadlineTimer deadline(Limit);
     SendQueued();
-    while (Sending() && !deadline.hasExpired()) {
+    while (isBusy() && !deadline.hasExpired()) {
         pollfd writable {FSocket, POLLOUT, 0};
         ::poll(&writable, 1, static_cast<int>(deadline.remainingTime()));
         SendQueued();

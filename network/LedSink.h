@@ -1,10 +1,10 @@
 #pragma once
 
 #include "DotNetworkExport.h"
+#include "FrameSink.h"
 
 #include <QByteArray>
 #include <QHostAddress>
-#include <QObject>
 #include <QSocketNotifier>
 #include <QString>
 #include <chrono>
@@ -15,8 +15,9 @@
 //
 // A frame goes out whole: its packets go to the socket as fast as it takes
 // them, and those it has no room for yet follow as soon as it has, from the
-// event loop, so the program never waits for a slow link.
-class DOTNETWORK_EXPORT TLedSink : public QObject
+// event loop, so the program never waits for a slow link. Until then the
+// sink is busy.
+class DOTNETWORK_EXPORT TLedSink : public DotTicker::FrameSink
 {
     Q_OBJECT
 
@@ -27,17 +28,10 @@ public:
 
     // Queues one frame, three colour bytes per LED in strip order, after
     // anything still queued, and starts sending it.
-    void Send(const QByteArray& Pixels);
+    void send(const QByteArray& Pixels) override;
     // True while packets wait for room in the socket: the link is still busy
     // with the last frame.
-    bool Sending() const;
-    // The receiver, for messages: "E1.31 to 10.0.0.2:5568".
-    virtual QString Name() const = 0;
-
-signals:
-    // A packet could not be sent, for the system's reason ("Network is
-    // unreachable"). What was queued after it is dropped.
-    void sendFailed(const QString& Reason);
+    bool isBusy() const override;
 
 protected:
     // Protocol is the family of the addresses the sink sends to.

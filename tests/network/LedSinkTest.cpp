@@ -46,7 +46,7 @@ int Big16(const QByteArray& Packet, int Offset) { return Byte(Packet, Offset) <<
 // Fails the test on any error a sink reports.
 void ExpectNoErrors(TLedSink& Sink)
 {
-    QObject::connect(&Sink, &TLedSink::sendFailed, [name = Sink.Name()](const QString& Reason) {
+    QObject::connect(&Sink, &TLedSink::sendFailed, [name = Sink.name()](const QString& Reason) {
         ADD_FAILURE() << name.toStdString() << ": " << Reason.toStdString();
     });
 }
@@ -64,7 +64,7 @@ TEST(E131Sink, PriorityNameSequenceAndTermination)
     const QByteArray pixels(600, '\x55');  // 200 LEDs: universes 7 and 8
 
     for (int frame = 0; frame < 2; ++frame) {
-        sink->Send(pixels);
+        sink->send(pixels);
         for (int universe = 7; universe <= 8; ++universe) {
             const QByteArray packet = receiver.Next();
             ASSERT_EQ(packet.size(), 126 + (universe == 7 ? 510 : 90));
@@ -136,7 +136,7 @@ TEST(E131Sink, StableCid)
 {
     TLoopbackReceiver receiver;
     const auto cidSent = [&](const QString& Name) {
-        TE131Sink(QHostAddress::LocalHost, receiver.Port(), 1, 100, Name, false).Send(QByteArray(3, '\0'));
+        TE131Sink(QHostAddress::LocalHost, receiver.Port(), 1, 100, Name, false).send(QByteArray(3, '\0'));
         const QByteArray cid = CidOf(receiver.Next());
         for (int packet = 0; packet < 3; ++packet)  // the stream's end
             EXPECT_EQ(CidOf(receiver.Next()), cid);
@@ -273,7 +273,7 @@ TEST(E131Sink, SynchronizationPacketAfterEachFrame)
     TSynchronizedReceiver led(64);
 
     for (int frame = 0; frame < 300; ++frame) {  // the sequence numbers wrap
-        sink->Send(pictures[frame % 2]);
+        sink->send(pictures[frame % 2]);
         for (int universe = 5; universe <= 8; ++universe) {
             const QByteArray packet = receiver.Next();
             ASSERT_FALSE(packet.isEmpty()) << "frame " << frame << ", packet " << universe - 5;
@@ -317,7 +317,7 @@ TEST(ArtNetSink, ArtSyncAfterEachFrame)
     TSynchronizedReceiver node(1);
 
     for (int frame = 0; frame < 4; ++frame) {
-        sink.Send(pictures[frame % 2]);
+        sink.send(pictures[frame % 2]);
         for (int packet = 0; packet < 3; ++packet) {
             ASSERT_TRUE(receiver.hasPendingDatagrams() || receiver.waitForReadyRead(2000));
             const QByteArray data = receiver.receiveDatagram().data();
@@ -346,11 +346,11 @@ TEST(LedSink, SendsOverIPv6)
     TE131Sink e131(QHostAddress::LocalHostIPv6, receiver.Port(), 1, 100, QStringLiteral("v6"), false);
     ExpectNoErrors(ddp);
     ExpectNoErrors(e131);
-    EXPECT_EQ(ddp.Name(), QStringLiteral("DDP to [::1]:%1").arg(receiver.Port()));
-    EXPECT_EQ(e131.Name(), QStringLiteral("E1.31 to [::1]:%1").arg(receiver.Port()));
-    ddp.Send("\x01\x02\x03");
+    EXPECT_EQ(ddp.name(), QStringLiteral("DDP to [::1]:%1").arg(receiver.Port()));
+    EXPECT_EQ(e131.name(), QStringLiteral("E1.31 to [::1]:%1").arg(receiver.Port()));
+    ddp.send("\x01\x02\x03");
     EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x01\x02\x03"));
-    e131.Send("\x04\x05\x06");
+    e131.send("\x04\x05\x06");
     EXPECT_EQ(receiver.Next().mid(126), QByteArray("\x04\x05\x06"));
 }
 
@@ -366,7 +366,7 @@ TEST(ArtNetSink, EvenLengthAndSequenceWithoutZero)
 
     ExpectNoErrors(sink);
     for (int frame = 1; frame <= 256; ++frame) {
-        sink.Send(pixels);
+        sink.send(pixels);
         for (int universe = 0; universe < 2; ++universe) {
             ASSERT_TRUE(receiver.hasPendingDatagrams() || receiver.waitForReadyRead(2000));
             const QByteArray packet = receiver.receiveDatagram().data();
@@ -411,6 +411,31 @@ TEST(LedOutput, SendsTheNewestPictureOncePerPeriod)
     output.reset();
     EXPECT_EQ(receiver.Next().mid(10), QByteArray("\x0a\x0b\x0c")) << "the newest picture as the output closes";
     EXPECT_TRUE(receiver.Next(100).isEmpty()) << "the picture in between is skipped";
+}
+
+// A sink added with a mapping of its own gets every frame wired its way, the
+// others the output's way, and so does the frame that goes out as the output
+// closes.
+TEST(LedOutput, EachSinkGetsTheFrameWiredItsWay)
+{
+    TLoopbackReceiver wired;
+    TLoopbackReceiver plain;
+    ASSERT_TRUE(wired.Bound() && plain.Bound());
+    TDotMapping grb;
+    grb.ColorOrder = TDotMapping::GRB;
+    qint64 now = 0;
+    auto output = std::make_unique<TLedOutput>(grb, 10);
+    output->SetClock([&now] { return now; });
+    output->AddSink(std::make_unique<TDdpSink>(QHostAddress::LocalHost, wired.Port()));
+    output->AddSink(std::make_unique<TDdpSink>(QHostAddress::LocalHost, plain.Port()), TDotMapping());
+
+    output->Present(DotTicker::DotFrame(1, 1, qRgb(1, 2, 3), qRgb(0, 0, 0)));
+    EXPECT_EQ(wired.Next().mid(10), QByteArray("\x02\x01\x03"));
+    EXPECT_EQ(plain.Next().mid(10), QByteArray("\x01\x02\x03"));
+    output->Present(DotTicker::DotFrame(1, 1, qRgb(4, 5, 6), qRgb(0, 0, 0)));  // within the period: waits
+    output.reset();
+    EXPECT_EQ(wired.Next().mid(10), QByteArray("\x05\x04\x06"));
+    EXPECT_EQ(plain.Next().mid(10), QByteArray("\x04\x05\x06"));
 }
 
 // A paused or idle board presents nothing, but E1.31 receivers drop a source
