@@ -1,5 +1,8 @@
 #include "ArtNetSink.h"
 
+#include "OutputKind.h"
+#include "OutputOptions.h"
+
 #include <QNetworkInterface>
 #include <algorithm>
 #include <cstring>
@@ -84,3 +87,40 @@ QHostAddress TArtNetSink::SyncDestination(const QHostAddress& Host)
     }
     return Host;
 }
+
+namespace DotTicker {
+
+OutputKind artNetOutputKind()
+{
+    constexpr int lastPortAddress = 32767;
+    return {
+        .name = QStringLiteral("artnet"),
+        .title = QStringLiteral("Art-Net"),
+        .target = OutputKind::Target::Host,
+        .defaultPort = TArtNetSink::Port,
+        .families = {QAbstractSocket::IPv4Protocol},
+        .help = QStringLiteral("Sends Art-Net ArtDmx to HOST."),
+        .options = {
+            {QStringLiteral("artnet-universe"), QStringLiteral("First Art-Net port address, 0 to 32767 (default 0); 170 LEDs a universe."), QStringLiteral("n")},
+            {QStringLiteral("artnet-sync"), QStringLiteral("An ArtSync follows each frame's ArtDmx packets, broadcast on the host's network, so receivers that honour it show all its universes at once.")},
+        },
+        .read = [](const OutputOptions& options) -> SinkFactory {
+            const bool asked = options.isSet(QStringLiteral("artnet"));
+            const int universe = options.integer(QStringLiteral("artnet-universe"), 0, lastPortAddress, 0);
+            const bool sync = options.isSet(QStringLiteral("artnet-sync"));
+            if (sync && !asked)
+                throw OutputError(QStringLiteral("--artnet-sync needs an Art-Net output: give --artnet HOST"));
+            // Every LED's universe must exist.
+            const int ledsPerUniverse = TArtNetSink::ChannelsPerUniverse / 3;
+            const int universes = (options.leds() + ledsPerUniverse - 1) / ledsPerUniverse;
+            if (universe + universes - 1 > lastPortAddress)
+                throw OutputError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, %3")
+                                      .arg(universes).arg(universe).arg(lastPortAddress));
+            if (!asked)
+                return {};
+            return [=](const OutputTarget& target) { return std::make_unique<TArtNetSink>(target.host, universe, sync); };
+        },
+    };
+}
+
+} // namespace DotTicker

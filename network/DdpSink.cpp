@@ -1,5 +1,8 @@
 #include "DdpSink.h"
 
+#include "OutputKind.h"
+#include "OutputOptions.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -57,3 +60,25 @@ QString TDdpSink::name() const
         return QStringLiteral("DDP to [%1]:%2").arg(FHost.toString()).arg(FPort);
     return QStringLiteral("DDP to %1:%2").arg(FHost.toString()).arg(FPort);
 }
+
+namespace DotTicker {
+
+OutputKind ddpOutputKind()
+{
+    return {
+        .name = QStringLiteral("ddp"),
+        .title = QStringLiteral("DDP"),
+        .target = OutputKind::Target::HostAndPort,
+        .defaultPort = TDdpSink::DefaultPort,
+        .families = {QAbstractSocket::IPv4Protocol, QAbstractSocket::IPv6Protocol},
+        .help = QStringLiteral("Sends DDP to HOST."),
+        .options = {},
+        .read = [](const OutputOptions& options) -> SinkFactory {
+            if (!options.isSet(QStringLiteral("ddp")))
+                return {};
+            return [](const OutputTarget& target) { return std::make_unique<TDdpSink>(target.host, target.port); };
+        },
+    };
+}
+
+} // namespace DotTicker

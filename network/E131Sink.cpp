@@ -1,5 +1,8 @@
 #include "E131Sink.h"
 
+#include "OutputKind.h"
+#include "OutputOptions.h"
+
 #include <QSysInfo>
 #include <algorithm>
 #include <cstring>
@@ -192,3 +195,57 @@ QByteArray TE131Sink::TrimmedSourceName(const QString& SourceName)
     }
     return utf8;
 }
+
+namespace DotTicker {
+
+OutputKind e131OutputKind()
+{
+    constexpr int lastUniverse = 63999;
+    return {
+        .name = QStringLiteral("sacn"),
+        .title = QStringLiteral("E1.31 (sACN)"),
+        .target = OutputKind::Target::HostAndPort,
+        .defaultPort = TE131Sink::DefaultPort,
+        .families = {QAbstractSocket::IPv4Protocol, QAbstractSocket::IPv6Protocol},
+        .help = QStringLiteral("Sends E1.31 (sACN) to HOST."),
+        .options = {
+            {QStringLiteral("multicast"), QStringLiteral("Sends E1.31 to each universe's multicast group, 239.255.<high>.<low>, instead of to a host.")},
+            {QStringLiteral("sacn-universe"), QStringLiteral("First E1.31 universe, 1 to 63999 (default 1); 170 LEDs a universe."), QStringLiteral("n")},
+            {QStringLiteral("priority"), QStringLiteral("E1.31 priority, 0 to 200 (default 100)."), QStringLiteral("n")},
+            {QStringLiteral("source-name"), QStringLiteral("E1.31 source name, cut to 63 bytes (default dotticker-sign). With the machine's id it makes the source's CID, the same run after run."), QStringLiteral("name")},
+            {QStringLiteral("sacn-sync"), QStringLiteral("E1.31 synchronization universe, 1 to 63999, one the picture does not use: a synchronization packet follows each frame, so receivers that honour it show all its universes at once."), QStringLiteral("n")},
+        },
+        .read = [](const OutputOptions& options) -> SinkFactory {
+            const bool toHost = options.isSet(QStringLiteral("sacn"));
+            const bool multicast = options.isSet(QStringLiteral("multicast"));
+            if (toHost && multicast)
+                throw OutputError(QStringLiteral("give --sacn HOST or --multicast, not both"));
+            const int universe = options.integer(QStringLiteral("sacn-universe"), 1, lastUniverse, 1);
+            const int priority = options.integer(QStringLiteral("priority"), 0, 200, 100);
+            // The sign's name: the CID of a sign that has always run without
+            // a name of its own must stay the same.
+            const QString sourceName = options.isSet(QStringLiteral("source-name")) ? options.value(QStringLiteral("source-name"))
+                                                                                   : QStringLiteral("dotticker-sign");
+            const int syncUniverse = options.integer(QStringLiteral("sacn-sync"), 1, lastUniverse, 0);
+            if (syncUniverse != 0 && !toHost && !multicast)
+                throw OutputError(QStringLiteral("--sacn-sync needs an E1.31 output: give --sacn HOST or --multicast"));
+            // Every LED's universe must exist.
+            const int ledsPerUniverse = TE131Sink::SlotsPerUniverse / 3;
+            const int universes = (options.leds() + ledsPerUniverse - 1) / ledsPerUniverse;
+            if (universe + universes - 1 > lastUniverse)
+                throw OutputError(QStringLiteral("--sacn-universe: %1 universes from %2 pass the last, %3")
+                                      .arg(universes).arg(universe).arg(lastUniverse));
+            if (syncUniverse >= universe && syncUniverse < universe + universes)
+                throw OutputError(QStringLiteral("--sacn-sync: universe %1 carries the picture (universes %2 to %3); give one it does not use")
+                                      .arg(syncUniverse).arg(universe).arg(universe + universes - 1));
+            if (!toHost && !multicast)
+                return {};
+            return [=](const OutputTarget& target) {
+                return std::make_unique<TE131Sink>(target.host, multicast ? TE131Sink::DefaultPort : target.port, universe,
+                                                   priority, sourceName, multicast, syncUniverse);
+            };
+        },
+    };
+}
+
+} // namespace DotTicker

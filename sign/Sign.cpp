@@ -4,9 +4,6 @@
 #include "PictureBridge.h"
 #include "ShowSetup.h"
 
-#include <DotTicker/ArtNetSink.h>
-#include <DotTicker/DdpSink.h>
-#include <DotTicker/E131Sink.h>
 #include <DotTicker/StringList.h>
 
 #include <QFileInfo>
@@ -63,14 +60,8 @@ TSign::TSign(const TSignOptions& Options)
     }
 
     FOutput = std::make_unique<TLedOutput>(Options.Mapping, Options.FramesPerSecond);
-    if (!Options.E131.Host.isNull() || Options.Multicast)
-        FOutput->AddSink(std::make_unique<TE131Sink>(Options.E131.Host, Options.Multicast ? TE131Sink::DefaultPort : Options.E131.Port,
-                                                     Options.E131Universe, Options.Priority, Options.SourceName, Options.Multicast,
-                                                     Options.E131SyncUniverse));
-    if (!Options.ArtNet.Host.isNull())
-        FOutput->AddSink(std::make_unique<TArtNetSink>(Options.ArtNet.Host, Options.ArtNetUniverse, Options.ArtNetSync));
-    if (!Options.Ddp.Host.isNull())
-        FOutput->AddSink(std::make_unique<TDdpSink>(Options.Ddp.Host, Options.Ddp.Port));
+    for (const DotTicker::OutputRequest& output : Options.Outputs)
+        FOutput->AddSink(output.createSink(), output.kind->wired ? Options.Mapping : TDotMapping());
     connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::Warn);
 
     if (!Options.LinesFile.isEmpty()) {

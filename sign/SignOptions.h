@@ -4,19 +4,13 @@
 #include "ShowSettings.h"
 
 #include <DotTicker/DotMapping.h>
+#include <DotTicker/OutputKind.h>
 
-#include <QHostAddress>
+#include <QList>
 #include <QString>
 #include <optional>
 
-// A receiver of LED frames named on the command line, resolved.
-struct TLedReceiver
-{
-    QHostAddress Host;   // null when not asked for
-    quint16 Port = 0;
-};
-
-// What the live sign shows, where, and which LED receivers it feeds.
+// What the live sign shows, where, and which LED outputs it feeds.
 struct TSignOptions : TShowSettings
 {
     TSignOptions() { Loops = 0; }    // a sign loops until it is ended
@@ -26,17 +20,8 @@ struct TSignOptions : TShowSettings
     bool FullScreen = false;
     int Scale = 0;                   // screen pixels per picture pixel; 0: the largest that fits the screen
 
-    TLedReceiver E131;
-    bool Multicast = false;          // E1.31 to each universe's multicast group
-    int E131Universe = 1;
-    int Priority = 100;
-    QString SourceName = QStringLiteral("dotticker-sign");
-    int E131SyncUniverse = 0;        // 0: no synchronization packets
-    TLedReceiver ArtNet;
-    int ArtNetUniverse = 0;
-    bool ArtNetSync = false;         // ArtSync after each frame
-    TLedReceiver Ddp;
-    TDotMapping Mapping;
+    QList<DotTicker::OutputRequest> Outputs;   // in the order of DotTicker::outputKinds()
+    TDotMapping Mapping;              // of the outputs that are wired
     int FramesPerSecond = 40;
     std::optional<qint64> Epoch;     // with --epoch: milliseconds since 1970 UTC that the show counts from
 

@@ -6,9 +6,7 @@
 #include "ShowOptions.h"
 #include "Topics.h"
 
-#include <DotTicker/ArtNetSink.h>
-#include <DotTicker/DdpSink.h>
-#include <DotTicker/E131Sink.h>
+#include <DotTicker/OutputOptions.h>
 
 #include <QDateTime>
 #include <QHostInfo>
@@ -16,10 +14,33 @@
 #include <QSysInfo>
 #include <algorithm>
 
+namespace {
+
+// The outputs, one a line: "  --sacn     E1.31 (sACN)".
+QString OutputList()
+{
+    QString list;
+    for (const DotTicker::OutputKind& kind : DotTicker::outputKinds())
+        list += QStringLiteral("  --%1 %2\n").arg(kind.name, -10).arg(kind.title);
+    return list;
+}
+
+// "--sacn, --artnet or --ddp".
+QString OutputOptionNames()
+{
+    QStringList names;
+    for (const DotTicker::OutputKind& kind : DotTicker::outputKinds())
+        names += QStringLiteral("--") + kind.name;
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+} // namespace
+
 TSignOptionsParser::TSignOptionsParser()
     : TOptionsParser(QStringLiteral(
         "Runs a show of the LED board live: in a window, full screen, or without a\n"
-        "screen, and on LED matrices over the network (E1.31/sACN, Art-Net, DDP).\n"
+        "screen, and into LED outputs, each asked for by its option:\n") + OutputList() + QStringLiteral(
         "A lines file is watched: when it changes, its lines become the board's\n"
         "lines and the show goes on with the line after the one on show.\n"
         "Esc, closing the window, SIGINT, SIGTERM or SIGHUP end the show."), TSignOptions())
@@ -29,16 +50,12 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("fullscreen"), QStringLiteral("Shows the board full screen, black around it.")},
         {QStringLiteral("headless"), QStringLiteral("No window: runs on Qt's offscreen platform and feeds only the LED outputs.")},
         {QStringLiteral("scale"), QStringLiteral("Screen pixels per picture pixel each way, 1 to 50 (default: the largest that fits the screen)."), QStringLiteral("n")},
-        {QStringLiteral("sacn"), QStringLiteral("Sends E1.31 (sACN) to HOST, port 5568 unless given; an IPv6 address with a port in brackets: [::1]:5568."), QStringLiteral("HOST[:PORT]")},
-        {QStringLiteral("multicast"), QStringLiteral("Sends E1.31 to each universe's multicast group, 239.255.<high>.<low>, instead of to a host.")},
-        {QStringLiteral("sacn-universe"), QStringLiteral("First E1.31 universe, 1 to 63999 (default 1); 170 LEDs a universe."), QStringLiteral("n")},
-        {QStringLiteral("priority"), QStringLiteral("E1.31 priority, 0 to 200 (default 100)."), QStringLiteral("n")},
-        {QStringLiteral("source-name"), QStringLiteral("E1.31 source name, cut to 63 bytes (default dotticker-sign). With the machine's id it makes the source's CID, the same run after run."), QStringLiteral("name")},
-        {QStringLiteral("sacn-sync"), QStringLiteral("E1.31 synchronization universe, 1 to 63999, one the picture does not use: a synchronization packet follows each frame, so receivers that honour it show all its universes at once."), QStringLiteral("n")},
-        {QStringLiteral("artnet"), QStringLiteral("Sends Art-Net ArtDmx to HOST (IPv4), port 6454."), QStringLiteral("HOST")},
-        {QStringLiteral("artnet-universe"), QStringLiteral("First Art-Net port address, 0 to 32767 (default 0); 170 LEDs a universe."), QStringLiteral("n")},
-        {QStringLiteral("artnet-sync"), QStringLiteral("An ArtSync follows each frame's ArtDmx packets, broadcast on the host's network, so receivers that honour it show all its universes at once.")},
-        {QStringLiteral("ddp"), QStringLiteral("Sends DDP to HOST, port 4048 unless given; an IPv6 address with a port in brackets: [::1]:4048."), QStringLiteral("HOST[:PORT]")},
+    });
+    for (const DotTicker::OutputKind& kind : DotTicker::outputKinds()) {
+        FParser.addOption(kind.option());
+        FParser.addOptions(kind.options);
+    }
+    FParser.addOptions({
         {QStringLiteral("order"), QStringLiteral("The LED strip runs along rows or columns (default rows)."), QStringLiteral("rows|columns")},
         {QStringLiteral("serpentine"), QStringLiteral("Every second row (or column) runs back the other way.")},
         {QStringLiteral("origin"), QStringLiteral("The dot the strip starts at: top-left, top-right, bottom-left or bottom-right (default top-left)."), QStringLiteral("corner")},
@@ -63,21 +80,6 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
         throw TCommandError(QStringLiteral("--headless shows no window: it cannot be --fullscreen"));
     options.Scale = TShowOptions::Integer(FParser, QStringLiteral("scale"), 1, 50, options.Scale);
 
-    options.Multicast = FParser.isSet(QStringLiteral("multicast"));
-    if (options.Multicast && FParser.isSet(QStringLiteral("sacn")))
-        throw TCommandError(QStringLiteral("give --sacn HOST or --multicast, not both"));
-    options.E131Universe = TShowOptions::Integer(FParser, QStringLiteral("sacn-universe"), 1, 63999, options.E131Universe);
-    options.Priority = TShowOptions::Integer(FParser, QStringLiteral("priority"), 0, 200, options.Priority);
-    if (FParser.isSet(QStringLiteral("source-name")))
-        options.SourceName = FParser.value(QStringLiteral("source-name"));
-    options.E131SyncUniverse = TShowOptions::Integer(FParser, QStringLiteral("sacn-sync"), 1, 63999, options.E131SyncUniverse);
-    if (options.E131SyncUniverse != 0 && !FParser.isSet(QStringLiteral("sacn")) && !options.Multicast)
-        throw TCommandError(QStringLiteral("--sacn-sync needs an E1.31 output: give --sacn HOST or --multicast"));
-    options.ArtNetUniverse = TShowOptions::Integer(FParser, QStringLiteral("artnet-universe"), 0, 32767, options.ArtNetUniverse);
-    options.ArtNetSync = FParser.isSet(QStringLiteral("artnet-sync"));
-    if (options.ArtNetSync && !FParser.isSet(QStringLiteral("artnet")))
-        throw TCommandError(QStringLiteral("--artnet-sync needs an Art-Net output: give --artnet HOST"));
-
     options.Mapping.Order = static_cast<TDotMapping::TOrder>(
         Choice(QStringLiteral("order"), {QStringLiteral("rows"), QStringLiteral("columns")}, options.Mapping.Order));
     options.Mapping.Serpentine = FParser.isSet(QStringLiteral("serpentine"));
@@ -97,28 +99,16 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     if (options.Epoch && FParser.isSet(QStringLiteral("loops")))
         throw TCommandError(QStringLiteral("--epoch: a show in step with the clock loops until it is ended; leave out --loops"));
 
-    // Every dot's universe must exist: 170 LEDs a universe.
-    const int dots = std::max(1, options.Width / 3) * options.Rows;
-    const int universes = (dots + 169) / 170;
-    if (options.E131Universe + universes - 1 > 63999)
-        throw TCommandError(QStringLiteral("--sacn-universe: %1 universes from %2 pass the last, 63999")
-                               .arg(universes).arg(options.E131Universe));
-    if (options.E131SyncUniverse >= options.E131Universe && options.E131SyncUniverse < options.E131Universe + universes)
-        throw TCommandError(QStringLiteral("--sacn-sync: universe %1 carries the picture (universes %2 to %3); give one it does not use")
-                               .arg(options.E131SyncUniverse).arg(options.E131Universe).arg(options.E131Universe + universes - 1));
-    if (options.ArtNetUniverse + universes - 1 > 32767)
-        throw TCommandError(QStringLiteral("--artnet-universe: %1 universes from %2 pass the last, 32767")
-                               .arg(universes).arg(options.ArtNetUniverse));
-
+    ReadOutputs(options);
     ReadFleet(options);
 
     // Last: resolving a name may take a while.
-    options.E131 = Receiver(QStringLiteral("sacn"), TE131Sink::DefaultPort);
-    options.ArtNet = Receiver(QStringLiteral("artnet"), TArtNetSink::Port);
-    options.Ddp = Receiver(QStringLiteral("ddp"), TDdpSink::DefaultPort);
-    if (options.Headless && options.E131.Host.isNull() && !options.Multicast && options.ArtNet.Host.isNull()
-        && options.Ddp.Host.isNull())
-        throw TCommandError(QStringLiteral("--headless needs an LED output: give --sacn, --multicast, --artnet or --ddp"));
+    for (DotTicker::OutputRequest& output : options.Outputs) {
+        if (FParser.isSet(output.kind->name))
+            output.target = Target(*output.kind);
+    }
+    if (options.Headless && options.Outputs.isEmpty())
+        throw TCommandError(QStringLiteral("--headless needs an LED output: give %1").arg(OutputOptionNames()));
     return options;
 }
 
@@ -144,14 +134,32 @@ void TSignOptionsParser::ReadFleet(TSignOptions& Options) const
     }
 }
 
-TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPort) const
+void TSignOptionsParser::ReadOutputs(TSignOptions& Options) const
 {
-    TLedReceiver receiver;
-    if (!FParser.isSet(Name))
+    const DotTicker::OutputOptions outputOptions(FParser, std::max(1, Options.Width / 3) * Options.Rows);
+    try {
+        for (const DotTicker::OutputKind& kind : DotTicker::outputKinds()) {
+            if (DotTicker::SinkFactory makeSink = kind.read(outputOptions))
+                Options.Outputs.push_back({&kind, {}, std::move(makeSink)});
+        }
+    } catch (const DotTicker::OutputError& error) {
+        throw TCommandError(QString::fromUtf8(error.what()));
+    }
+}
+
+DotTicker::OutputTarget TSignOptionsParser::Target(const DotTicker::OutputKind& Kind) const
+{
+    using Form = DotTicker::OutputKind::Target;
+    const QString& name = Kind.name;
+    const QString text = FParser.value(name);
+    DotTicker::OutputTarget receiver;
+    if (Kind.target == Form::Path) {
+        receiver.path = text;
         return receiver;
-    const QString text = FParser.value(Name);
-    const bool isArtNet = Name == QStringLiteral("artnet");
-    const QString form = isArtNet ? QStringLiteral("HOST or [IPV6]") : QStringLiteral("HOST, HOST:PORT or [IPV6]:PORT");
+    }
+    const bool takesPort = Kind.target == Form::HostAndPort;
+    const bool takesIpv6 = Kind.families.contains(QAbstractSocket::IPv6Protocol);
+    const QString form = takesPort ? QStringLiteral("HOST, HOST:PORT or [IPV6]:PORT") : QStringLiteral("HOST or [IPV6]");
 
     // HOST, HOST:PORT, an IPv6 address alone (two colons or more), or one
     // in brackets with or without a port.
@@ -163,9 +171,9 @@ TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPo
         const QString rest = close < 0 ? QString() : text.mid(close + 1);
         host = text.mid(1, close - 1);
         if (close < 0 || (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':'))))
-            throw TCommandError(QStringLiteral("--%1: expected %2, got '%3'").arg(Name, form, text));
+            throw TCommandError(QStringLiteral("--%1: expected %2, got '%3'").arg(name, form, text));
         if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
-            throw TCommandError(QStringLiteral("--%1: expected an IPv6 address in brackets, got '%2'").arg(Name, text));
+            throw TCommandError(QStringLiteral("--%1: expected an IPv6 address in brackets, got '%2'").arg(name, text));
         hasPort = !rest.isEmpty();
         port = rest.mid(1);
     } else if (text.count(QLatin1Char(':')) == 1) {
@@ -174,45 +182,44 @@ TLedReceiver TSignOptionsParser::Receiver(const QString& Name, quint16 DefaultPo
         port = text.mid(colon + 1);
         hasPort = true;
     }
-    if (hasPort && isArtNet)
-        throw TCommandError(QStringLiteral("--artnet: expected a host without a port (Art-Net uses 6454), got '%1'").arg(text));
-    receiver.Port = DefaultPort;
+    if (hasPort && !takesPort)
+        throw TCommandError(QStringLiteral("--%1: expected a host without a port (%2 uses %3), got '%4'")
+                               .arg(name, Kind.title).arg(Kind.defaultPort).arg(text));
+    receiver.port = Kind.defaultPort;
     if (hasPort) {
         bool isNumber = false;
         const int number = port.toInt(&isNumber);
         if (!isNumber || number < 1 || number > 65535)
-            throw TCommandError(QStringLiteral("--%1: expected %2 with a port from 1 to 65535, got '%3'").arg(Name, form, text));
-        receiver.Port = static_cast<quint16>(number);
+            throw TCommandError(QStringLiteral("--%1: expected %2 with a port from 1 to 65535, got '%3'").arg(name, form, text));
+        receiver.port = static_cast<quint16>(number);
     }
     if (host.isEmpty())
-        throw TCommandError(QStringLiteral("--%1: no host in '%2'").arg(Name, text));
+        throw TCommandError(QStringLiteral("--%1: no host in '%2'").arg(name, text));
 
-    // Art-Net runs over IPv4 only; E1.31 and DDP take either, IPv4 first
-    // for a name that has both.
-    if (receiver.Host.setAddress(host)) {
-        if (isArtNet && receiver.Host.protocol() != QAbstractSocket::IPv4Protocol)
-            throw TCommandError(QStringLiteral("--artnet: Art-Net runs over IPv4 only, got '%1'").arg(text));
+    // Only the families the output sends to; of a name's addresses, those
+    // of the first family it has.
+    if (receiver.host.setAddress(host)) {
+        if (!Kind.families.contains(receiver.host.protocol()))
+            throw TCommandError(QStringLiteral("--%1: %2 runs over %3, got '%4'").arg(name, Kind.title, Kind.familiesText(), text));
         // Every interface has such an address: the system cannot choose.
-        if (receiver.Host.protocol() == QAbstractSocket::IPv6Protocol && receiver.Host.isLinkLocal()
-            && receiver.Host.scopeId().isEmpty())
-            throw TCommandError(QStringLiteral("--%1: a link-local address needs its interface, as in fe80::1%eth0, got '%2'").arg(Name, text));
+        if (receiver.host.protocol() == QAbstractSocket::IPv6Protocol && receiver.host.isLinkLocal()
+            && receiver.host.scopeId().isEmpty())
+            throw TCommandError(QStringLiteral("--%1: a link-local address needs its interface, as in fe80::1%eth0, got '%2'").arg(name, text));
         return receiver;
     }
     const QHostInfo info = QHostInfo::fromName(host);
-    for (const QAbstractSocket::NetworkLayerProtocol protocol : {QAbstractSocket::IPv4Protocol, QAbstractSocket::IPv6Protocol}) {
-        if (isArtNet && protocol == QAbstractSocket::IPv6Protocol)
-            break;
+    for (const QAbstractSocket::NetworkLayerProtocol family : Kind.families) {
         for (const QHostAddress& address : info.addresses()) {
-            if (address.protocol() == protocol) {
-                receiver.Host = address;
+            if (address.protocol() == family) {
+                receiver.host = address;
                 return receiver;
             }
         }
     }
     const QString reason = info.error() != QHostInfo::NoError ? info.errorString()
-                           : isArtNet                          ? QStringLiteral("no IPv4 address")
-                                                               : QStringLiteral("no address");
-    throw TCommandError(QStringLiteral("--%1: cannot resolve host '%2': %3").arg(Name, host, reason));
+                           : takesIpv6                        ? QStringLiteral("no address")
+                                                              : QStringLiteral("no IPv4 address");
+    throw TCommandError(QStringLiteral("--%1: cannot resolve host '%2': %3").arg(name, host, reason));
 }
 
 int TSignOptionsParser::Choice(const QString& Name, const QStringList& Choices, int Default) const

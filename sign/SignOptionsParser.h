@@ -18,7 +18,10 @@ public:
     TSignOptions Parse(const QStringList& Arguments);
 
 private:
-    TLedReceiver Receiver(const QString& Name, quint16 DefaultPort) const;
+    // The outputs asked for, their own options read and checked.
+    void ReadOutputs(TSignOptions& Options) const;
+    // Where an output asked for delivers: its host resolved, or its path.
+    DotTicker::OutputTarget Target(const DotTicker::OutputKind& Kind) const;
     // The broker and the sign's place in the fleet, with --mqtt.
     void ReadFleet(TSignOptions& Options) const;
     int Choice(const QString& Name, const QStringList& Choices, int Default) const;

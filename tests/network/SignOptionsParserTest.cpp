@@ -1,6 +1,8 @@
 #include "CommandError.h"
 #include "SignOptionsParser.h"
 
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,6 +11,16 @@ TSignOptions Parse(const QStringList& Options)
 {
     TSignOptionsParser parser;
     return parser.Parse(QStringList {QStringLiteral("dotticker-sign"), QStringLiteral("--line"), QStringLiteral("A")} + Options);
+}
+
+// The output of the given name (sacn, artnet, ddp) the options ask for; none if not asked for.
+const DotTicker::OutputRequest* Output(const TSignOptions& Options, const QString& Name)
+{
+    for (const DotTicker::OutputRequest& output : Options.Outputs) {
+        if (output.kind->name == Name)
+            return &output;
+    }
+    return nullptr;
 }
 
 struct TReceiverCase
@@ -29,12 +41,11 @@ class Receiver : public testing::TestWithParam<TReceiverCase>
 TEST_P(Receiver, IsHostAndPort)
 {
     const TSignOptions options = Parse(GetParam().Options);
-    const QString option = GetParam().Options.first();
-    const TLedReceiver& receiver = option == QStringLiteral("--sacn") ? options.E131
-                                   : option == QStringLiteral("--ddp") ? options.Ddp
-                                                                        : options.ArtNet;
-    EXPECT_EQ(receiver.Host, QHostAddress(GetParam().Host)) << receiver.Host.toString().toStdString();
-    EXPECT_EQ(receiver.Port, GetParam().Port);
+    ASSERT_EQ(options.Outputs.size(), 1);
+    const DotTicker::OutputRequest& output = options.Outputs.first();
+    EXPECT_EQ(QStringLiteral("--") + output.kind->name, GetParam().Options.first());
+    EXPECT_EQ(output.target.host, QHostAddress(GetParam().Host)) << output.target.host.toString().toStdString();
+    EXPECT_EQ(output.target.port, GetParam().Port);
 }
 
 INSTANTIATE_TEST_SUITE_P(SignOptionsParser, Receiver, testing::Values(
@@ -98,13 +109,50 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
     TBadOptions{"ChainOffsetNegative", {"--chain-offset", "-1"}, "--chain-offset: expected a whole number from 0 to 1000000"},
     TBadOptions{"ChainOffsetTooLarge", {"--chain-offset", "1000001"}, "--chain-offset"}));
 
+// The packets the sink of an output sends for a frame of one LED, to a
+// receiver on the loopback interface at Port (0: a port of its own).
+std::vector<QByteArray> FramePackets(const DotTicker::OutputRequest& Output, quint16 Port)
+{
+    QUdpSocket receiver;
+    if (!receiver.bind(QHostAddress::LocalHost, Port)) {
+        ADD_FAILURE() << "cannot bind port " << Port << " on the loopback interface";
+        return {};
+    }
+    DotTicker::OutputRequest toReceiver = Output;
+    toReceiver.target = {QHostAddress::LocalHost, receiver.localPort(), QString()};
+    const std::unique_ptr<DotTicker::FrameSink> sink = toReceiver.createSink();
+    sink->send(QByteArray(3, '\x7f'));
+    std::vector<QByteArray> packets;
+    // The frame's packets come at once; then 100 ms for any that should not.
+    while (receiver.hasPendingDatagrams() || receiver.waitForReadyRead(packets.empty() ? 2000 : 100))
+        packets.push_back(receiver.receiveDatagram().data());
+    return packets;
+}
+
+// The synchronization options reach the sinks: E1.31 data packets name the
+// synchronization universe, and an ArtSync follows the ArtDmx packets.
 TEST(SignOptionsParser, SynchronizationOptions)
 {
-    EXPECT_EQ(Parse({"--sacn", "10.0.0.2"}).E131SyncUniverse, 0);
-    EXPECT_EQ(Parse({"--sacn", "10.0.0.2", "--sacn-sync", "1000"}).E131SyncUniverse, 1000);
-    EXPECT_EQ(Parse({"--multicast", "--sacn-sync", "63999"}).E131SyncUniverse, 63999);
-    EXPECT_FALSE(Parse({"--artnet", "10.0.0.3"}).ArtNetSync);
-    EXPECT_TRUE(Parse({"--artnet", "10.0.0.3", "--artnet-sync"}).ArtNetSync);
+    const auto e131SyncAddress = [](const QStringList& Options) {
+        const std::vector<QByteArray> packets = FramePackets(*Output(Parse(Options), QStringLiteral("sacn")), 0);
+        return packets.empty() || packets[0].size() < 126 ? -1 : uchar(packets[0][109]) << 8 | uchar(packets[0][110]);
+    };
+    EXPECT_EQ(e131SyncAddress({"--sacn", "10.0.0.2"}), 0);
+    EXPECT_EQ(e131SyncAddress({"--sacn", "10.0.0.2", "--sacn-sync", "1000"}), 1000);
+    ASSERT_NE(Output(Parse({"--multicast", "--sacn-sync", "63999"}), QStringLiteral("sacn")), nullptr);
+
+    const auto artNetOpCodes = [](const QStringList& Options) {
+        QList<int> opCodes;
+        for (const QByteArray& packet : FramePackets(*Output(Parse(Options), QStringLiteral("artnet")), 6454))
+            opCodes += uchar(packet[9]) << 8 | uchar(packet[8]);
+        return opCodes;
+    };
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress::LocalHost, 6454))
+        GTEST_SKIP() << "Art-Net's port 6454 is taken on this machine";
+    probe.close();
+    EXPECT_EQ(artNetOpCodes({"--artnet", "127.0.0.1"}), QList<int>({0x5000}));
+    EXPECT_EQ(artNetOpCodes({"--artnet", "127.0.0.1", "--artnet-sync"}), QList<int>({0x5000, 0x5200}));
 }
 
 // The same instant however it is written; the chain offset in dot columns.
