@@ -6,6 +6,7 @@ namespace DotTicker {
 OutputKind e131OutputKind();
 OutputKind artNetOutputKind();
 OutputKind ddpOutputKind();
+OutputKind rgbFileOutputKind();
 
 const QList<OutputKind>& outputKinds()
 {
@@ -14,6 +15,7 @@ const QList<OutputKind>& outputKinds()
         e131OutputKind(),
         artNetOutputKind(),
         ddpOutputKind(),
+        rgbFileOutputKind(),
     };
     return kinds;
 }
