@@ -122,9 +122,10 @@ run(dpkg-deb -x ${dev_deb} ${root})
 set(libraries ${root}/usr/lib/x86_64-linux-gnu)
 
 # Each library carries the SONAME of its major version and no run path, and
-# exports nothing but the classes and functions its headers mark: no template
-# or inline code of Qt or of the standard library. (Linker-defined symbols and
-# GNU unique objects, which are global whatever their visibility, aside.)
+# exports nothing but the classes and functions its headers mark, the
+# classic T classes and namespace DotTicker: no template or inline code of Qt
+# or of the standard library. (Linker-defined symbols and GNU unique objects,
+# which are global whatever their visibility, aside.)
 foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
     output(dynamic readelf -d ${libraries}/lib${library}.so.1)
     expect_match("${dynamic}" "Library soname: \\[lib${library}\\.so\\.1\\]" "lib${library}'s SONAME")
@@ -139,7 +140,7 @@ foreach(library dotplatform dotwidgets dotshow dotticker dotnetwork)
             continue()
         endif()
         expect_match("${symbol}"
-            "^[0-9a-f]+ [A-Za-z] ((non-virtual thunk to |vtable for |typeinfo for |typeinfo name for )?T[A-Z][A-Za-z0-9]*(::|$)|ColorToRGB\\(|Application(HandleException|ShowError)\\()"
+            "^[0-9a-f]+ [A-Za-z] ((non-virtual thunk to |vtable for |typeinfo for |typeinfo name for )?(T[A-Z][A-Za-z0-9]*(::|$)|DotTicker::[A-Za-z])|ColorToRGB\\(|Application(HandleException|ShowError)\\()"
             "a symbol exported by lib${library}")
     endforeach()
 endforeach()
