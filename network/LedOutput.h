@@ -17,9 +17,10 @@
 using TSteadyClock = std::function<qint64()>;
 
 // Sends the frames a board presents to LED matrices: each frame's dots become
-// one colour per LED, wired as each sink's mapping says, and go to every sink. At
-// most FramesPerSecond frames go out a second: a frame presented sooner
-// waits, and a newer one replaces it, so a fast board never floods a receiver.
+// one colour per LED, wired as each sink's mapping says, and go to every
+// sink. At most FramesPerSecond frames go out a second: a frame presented
+// sooner waits, and a newer one replaces it, so a fast board never floods a
+// receiver.
 // A sink whose link is still busy with the last frame skips the next one
 // whole, so a receiver never gets half of one frame and half of another.
 //
