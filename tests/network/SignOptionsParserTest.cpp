@@ -109,23 +109,18 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
     TBadOptions{"ChainOffsetNegative", {"--chain-offset", "-1"}, "--chain-offset: expected a whole number from 0 to 1000000"},
     TBadOptions{"ChainOffsetTooLarge", {"--chain-offset", "1000001"}, "--chain-offset"}));
 
-// The packets the sink of an output sends for a frame of one LED, to a
-// receiver on the loopback interface at Port (0: a port of its own).
-std::vector<QByteArray> FramePackets(const DotTicker::OutputRequest& Output, quint16 Port)
+// The packets the sink of an output sends for a frame of one LED to Receiver,
+// a socket on the loopback interface.
+std::vector<QByteArray> FramePackets(const DotTicker::OutputRequest& Output, QUdpSocket& Receiver)
 {
-    QUdpSocket receiver;
-    if (!receiver.bind(QHostAddress::LocalHost, Port)) {
-        ADD_FAILURE() << "cannot bind port " << Port << " on the loopback interface";
-        return {};
-    }
     DotTicker::OutputRequest toReceiver = Output;
-    toReceiver.target = {QHostAddress::LocalHost, receiver.localPort(), QString()};
+    toReceiver.target = {QHostAddress::LocalHost, Receiver.localPort(), QString()};
     const std::unique_ptr<DotTicker::FrameSink> sink = toReceiver.createSink();
     sink->send(QByteArray(3, '\x7f'));
     std::vector<QByteArray> packets;
     // The frame's packets come at once; then 100 ms for any that should not.
-    while (receiver.hasPendingDatagrams() || receiver.waitForReadyRead(packets.empty() ? 2000 : 100))
-        packets.push_back(receiver.receiveDatagram().data());
+    while (Receiver.hasPendingDatagrams() || Receiver.waitForReadyRead(packets.empty() ? 2000 : 100))
+        packets.push_back(Receiver.receiveDatagram().data());
     return packets;
 }
 
@@ -134,23 +129,25 @@ std::vector<QByteArray> FramePackets(const DotTicker::OutputRequest& Output, qui
 TEST(SignOptionsParser, SynchronizationOptions)
 {
     const auto e131SyncAddress = [](const QStringList& Options) {
-        const std::vector<QByteArray> packets = FramePackets(*Output(Parse(Options), QStringLiteral("sacn")), 0);
+        QUdpSocket receiver;
+        EXPECT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
+        const std::vector<QByteArray> packets = FramePackets(*Output(Parse(Options), QStringLiteral("sacn")), receiver);
         return packets.empty() || packets[0].size() < 126 ? -1 : uchar(packets[0][109]) << 8 | uchar(packets[0][110]);
     };
     EXPECT_EQ(e131SyncAddress({"--sacn", "10.0.0.2"}), 0);
     EXPECT_EQ(e131SyncAddress({"--sacn", "10.0.0.2", "--sacn-sync", "1000"}), 1000);
     ASSERT_NE(Output(Parse({"--multicast", "--sacn-sync", "63999"}), QStringLiteral("sacn")), nullptr);
 
-    const auto artNetOpCodes = [](const QStringList& Options) {
+    // Art-Net's port is fixed: the test's alone while it runs, or the test is skipped.
+    QUdpSocket artNetReceiver;
+    if (!artNetReceiver.bind(QHostAddress::LocalHost, 6454, QAbstractSocket::DontShareAddress))
+        GTEST_SKIP() << "Art-Net's port 6454 is taken on this machine";
+    const auto artNetOpCodes = [&](const QStringList& Options) {
         QList<int> opCodes;
-        for (const QByteArray& packet : FramePackets(*Output(Parse(Options), QStringLiteral("artnet")), 6454))
+        for (const QByteArray& packet : FramePackets(*Output(Parse(Options), QStringLiteral("artnet")), artNetReceiver))
             opCodes += uchar(packet[9]) << 8 | uchar(packet[8]);
         return opCodes;
     };
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::LocalHost, 6454))
-        GTEST_SKIP() << "Art-Net's port 6454 is taken on this machine";
-    probe.close();
     EXPECT_EQ(artNetOpCodes({"--artnet", "127.0.0.1"}), QList<int>({0x5000}));
     EXPECT_EQ(artNetOpCodes({"--artnet", "127.0.0.1", "--artnet-sync"}), QList<int>({0x5000, 0x5200}));
 }
