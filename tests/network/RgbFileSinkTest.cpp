@@ -75,13 +75,17 @@ void ExpectNoErrors(DotTicker::FrameSink& Sink)
     });
 }
 
-// The read end of a FIFO of the test's own, opened without waiting.
+// The read end of a FIFO of the test's own, opened without waiting, that
+// holds 64 KiB whatever the system's page size.
 class FifoReader
 {
 public:
     explicit FifoReader(const QString& Path)
         : m_descriptor(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
+        if (m_descriptor >= 0) {
+            EXPECT_EQ(::fcntl(m_descriptor, F_SETPIPE_SZ, 65536), 65536);
+        }
     }
     ~FifoReader() { close(); }
 
@@ -199,7 +203,7 @@ TEST_F(RgbFileSinkTest, AFifoGetsWholeFramesAsTheReaderTakesThem)
     ASSERT_TRUE(reader.isOpen());
     RgbFileSink sink(path);
     ExpectNoErrors(sink);
-    const QByteArray large = Leds(300000, 'a');  // more than a pipe's 64 KiB
+    const QByteArray large = Leds(300000, 'a');  // more than the FIFO holds
     const QByteArray small = Leds(30, 'A');
 
     sink.send(large);
