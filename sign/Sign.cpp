@@ -1,7 +1,6 @@
 #include "Sign.h"
 
 #include "ApplySignState.h"
-#include "PictureBridge.h"
 #include "ShowSetup.h"
 
 #include <DotTicker/StringList.h>
@@ -83,9 +82,9 @@ TSign::TSign(const TSignOptions& Options)
         connect(&FAlertEnd, &QTimer::timeout, this, &TSign::EndAlert);
     }
 
-    // Every picture the board presents (a tick, a clear, a change of width
+    // Every frame the board presents (a tick, a clear, a change of width
     // or rows, a seek) goes to the window and the LED outputs.
-    connect(&FBoard, &TOffscreenShow::presented, this, &TSign::Presented);
+    connect(&FBoard, &TOffscreenShow::framePresented, this, &TSign::Presented);
     FBoard.OnShowActive = [this](TObject*, bool Active) {
         if (!Active && !FPausing)
             emit finished();
@@ -97,7 +96,7 @@ void TSign::Start()
     // Started first: in step with a clock, the start goes to the clock's
     // column and presents it, and nothing older goes out.
     FBoard.ShowStart();
-    Presented(FBoard.BoardPicture().Image());
+    Presented(FBoard.frame());
     if (FWindow)
         FWindow->show();
     if (FLink) {
@@ -123,11 +122,11 @@ bool TSign::eventFilter(QObject* Watched, QEvent* Event)
     return QObject::eventFilter(Watched, Event);
 }
 
-void TSign::Presented(const QImage& Picture)
+void TSign::Presented(const DotTicker::DotFrame& Frame)
 {
     if (FWindow)
-        FWindow->SetPicture(Picture);
-    FOutput->Present(DotFrameOfPicture(Picture));
+        FWindow->SetPicture(FBoard.BoardPicture().Image());
+    FOutput->Present(Frame);
 }
 
 void TSign::LinesFileChanged(const QStringList& Lines)

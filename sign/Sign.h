@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    void Presented(const QImage& Picture);
+    void Presented(const DotTicker::DotFrame& Frame);
     void LinesFileChanged(const QStringList& Lines);
     void ApplyLines(const QStringList& Lines);
     void ApplyState(const TSignState& State);

@@ -58,17 +58,18 @@ TAlert RedAlert()
     return alert;
 }
 
-// What the LED output sends of a board picture: one colour per dot, row by row.
-QByteArray Dots(const QImage& Picture)
+// What the LED output sends of a frame: one colour per dot, row by row.
+QByteArray Dots(const DotTicker::DotFrame& Frame)
 {
-    return TDotMapping().Pixels(Picture);
+    return TDotMapping().Pixels(Frame);
 }
 
 // The wall's board shows the sign's LED frame dot for dot, and its picture,
 // which goes to the browsers, is the sign's, gaps too; or where they differ.
-testing::AssertionResult SameBoard(const QImage& Wall, const QByteArray& Led, const QImage& Sign)
+testing::AssertionResult SameBoard(const TWallBoard& Board, const QByteArray& Led, const QImage& Sign)
 {
-    const QByteArray wall = Dots(Wall);
+    const QByteArray wall = Dots(Board.frame());
+    const QImage Wall = Board.BoardPicture().Image();
     if (wall.size() != Led.size())
         return testing::AssertionFailure() << "the wall has " << wall.size() / 3 << " dots, the sign " << Led.size() / 3;
     if (wall != Led) {
@@ -123,10 +124,9 @@ protected:
         const TWallCase& test = GetParam();
         FSign = std::make_unique<TSign>(FleetSign(test.SignEpoch, test.ChainOffset));
         auto& board = static_cast<TSignShow&>(FSign->Board());
-        QObject::connect(&board, &TOffscreenShow::presented, [this](const QImage& Picture) {
-            FPicture = Picture;
-            FLed = Dots(Picture);
-        });
+        QObject::connect(&board, &TOffscreenShow::presented, [this](const QImage& Picture) { FPicture = Picture; });
+        QObject::connect(&board, &TOffscreenShow::framePresented,
+                         [this](const DotTicker::DotFrame& Frame) { FLed = Dots(Frame); });
         board.setClock([this] { return FClock; });
         // Sought again on the clock above.
         board.SetEpoch(std::nullopt);
@@ -153,9 +153,9 @@ protected:
         FBoard.Advance();
     }
 
-    QImage Wall() const
+    const TWallBoard& Wall() const
     {
-        return FBoard.BoardPicture().Image();
+        return FBoard;
     }
 
     qint64 FClock = Epoch + 1234 * qint64(ShowInterval) + 17;
@@ -205,7 +205,7 @@ TEST_P(WallAgainstSign, DuringAnAlertTheWallShowsTheSignsFrame)
     FSign->EndAlert();
     QCoreApplication::processEvents();
     Deliver();
-    EXPECT_EQ(DotsOf(Dots(Wall()), AlertLit), 0) << "the alert has gone from the wall";
+    EXPECT_EQ(DotsOf(Dots(Wall().frame()), AlertLit), 0) << "the alert has gone from the wall";
     if (test.SignEpoch) {
         EXPECT_TRUE(SameBoard(Wall(), FLed, FPicture)) << "the show back where the clock says";
         Later(3 * qint64(ShowInterval) + 1);
