@@ -2,6 +2,7 @@
 
 #include "CommandError.h"
 
+#include <algorithm>
 #include <gif_lib.h>
 #include <memory>
 
@@ -13,11 +14,14 @@ int WriteToFile(GifFileType* Gif, const GifByteType* Data, int Length)
     return file->Write(reinterpret_cast<const char*>(Data), Length) ? Length : 0;
 }
 
-// The show time in hundredths of a second at the end of frame Frame.
-int64_t Centiseconds(int64_t Frame, uint32_t Interval)
+// A time in milliseconds as hundredths of a second, halves up.
+int64_t Centiseconds(int64_t Milliseconds)
 {
-    return (Frame * Interval + 5) / 10;
+    return (Milliseconds + 5) / 10;
 }
+
+// The longest delay a GIF frame can carry: 655.35 seconds.
+constexpr int64_t MaxDelay = 65535;
 
 struct TColorMapDeleter
 {
@@ -60,6 +64,11 @@ TGifWriter::~TGifWriter()
 }
 
 void TGifWriter::Write(const QImage& Frame)
+{
+    WriteUntil(Frame, int64_t(FFrames + 1) * FInterval);
+}
+
+void TGifWriter::WriteUntil(const QImage& Frame, int64_t End)
 {
     if (Frame.size() != FFrameSize)
         throw TCommandError(QStringLiteral("frame %1 is %2 × %3 pixels, not %4 × %5")
@@ -110,7 +119,9 @@ void TGifWriter::Write(const QImage& Frame)
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
-    control.DelayTime = static_cast<int>(Centiseconds(FFrames, FInterval) - Centiseconds(FFrames - 1, FInterval));
+    End = std::max(End, FEnd);
+    control.DelayTime = static_cast<int>(std::min(Centiseconds(End) - Centiseconds(FEnd), MaxDelay));
+    FEnd = End;
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);

@@ -23,6 +23,10 @@ public:
     ~TGifWriter() override;
 
     void Write(const QImage& Frame) override;
+    // Adds the next frame, on show until End milliseconds after the first
+    // frame began (rounded to the hundredth as above), for frames that come
+    // at their own pace. End is at least the end of the frame before.
+    void WriteUntil(const QImage& Frame, int64_t End);
     void Commit() override;
 
 private:
@@ -36,5 +40,6 @@ private:
     QSize FFrameSize;
     uint32_t FInterval;
     int FFrames = 0;
+    int64_t FEnd = 0;  // of the last frame written, in milliseconds
     std::vector<unsigned char> FIndices;
 };
