@@ -21,7 +21,14 @@ itself after the frames asked for.
 - No sender: after --timeout the monitor ends with status 1 and writes
   nothing; bad options end it with status 2 and one line.
 
-Usage: monitor_test.py DOTTICKER-MONITOR DOTTICKER-SIGN DOTTICKER-RENDER"""
+With --namespace, in a network namespace of the test's own (SKIP where none
+can be made), the protocols that keep to their standard ports:
+
+- Art-Net with ArtSync, on port 6454;
+- E1.31 multicast with synchronization: the monitor joins the universes'
+  groups and the synchronization universe's on the loopback interface.
+
+Usage: monitor_test.py [--namespace] DOTTICKER-MONITOR DOTTICKER-SIGN DOTTICKER-RENDER"""
 
 import glob
 import os
@@ -32,7 +39,10 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
+
+# The network tests' namespace helper.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'network'))
+import netns  # noqa: E402
 
 EPOCH = 1797238800000          # milliseconds since 1970
 INTERVAL = 100                 # milliseconds a column
@@ -105,8 +115,8 @@ def expected_dots(render, directory):
 class Monitor:
     """A headless monitor on a free port: the port comes from its first line."""
 
-    def __init__(self, program, arguments):
-        self.process = subprocess.Popen([program, '--port', '0', '--columns', str(COLUMNS), '--rows', str(ROWS),
+    def __init__(self, program, arguments, port=0):
+        self.process = subprocess.Popen([program, '--port', str(port), '--columns', str(COLUMNS), '--rows', str(ROWS),
                                          '--timeout', str(WAIT_SECONDS)] + arguments,
                                         env=environment(), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         ready, _, _ = select.select([self.process.stdout], [], [], WAIT_SECONDS)
@@ -167,12 +177,12 @@ def check_frames(label, paths, expected):
                  f'{COLUMNS * ROWS} dots')
 
 
-def check_sign_into_monitor(monitor, sign, work, expected, label, protocol, sign_output, mapping, extra_checks):
+def check_sign_into_monitor(monitor, sign, work, expected, label, listen, sign_output, mapping, extra_checks, port=0):
     """The sign sends to the monitor until the monitor has two frames; each
     must be the sign's picture."""
     stem = os.path.join(work, label)
-    watcher = Monitor(monitor, ['--protocol', protocol, '--dot-size', '1', '--output', stem + '.png',
-                                '--frames', '2'] + mapping_arguments(mapping))
+    watcher = Monitor(monitor, listen + ['--dot-size', '1', '--output', stem + '.png', '--frames', '2']
+                      + mapping_arguments(mapping), port)
     if watcher.port is None:
         fail(f'{label}: the monitor said {watcher.first_line!r} first, not where it listens')
         watcher.process.kill()
@@ -227,7 +237,7 @@ def check_e131_counts(label, counts):
             fail(f'{label}: {name}: {rows[name]}')
     if rows['sync universe 9'][4] < 1:
         fail(f'{label}: no synchronization packet counted: {counts!r}')
-    if '"dotticker-sign" 127.0.0.1:' not in counts:
+    if '"dotticker-sign" ' not in counts:
         fail(f'{label}: the source name is not in the counts: {counts!r}')
 
 
@@ -328,11 +338,42 @@ def check_failures(monitor, work):
             fail(f'{words}: status {process.returncode}, output {process.stdout[:80]!r}')
 
 
+def check_artnet_counts(label, counts):
+    rows = count_rows(counts)
+    names = [f'universe {universe}' for universe in range(0, 4)] + ['ArtSync']
+    if list(rows) != names or rows['ArtSync'][4] < 1 or any(rows[name][2] or rows[name][3] for name in names):
+        fail(f'{label}: counts {counts!r}')
+
+
+def in_namespace(monitor, sign, work, expected):
+    """Art-Net and E1.31 multicast use their standard ports: in a network
+    namespace of the test's own, where nobody else listens, with a loopback
+    interface that takes multicast."""
+    for command in ('ip link set lo up', 'ip link set lo multicast on', 'ip route add 239.255.0.0/16 dev lo'):
+        result = subprocess.run(command.split(), capture_output=True, text=True)
+        if result.returncode != 0:
+            print(f'SKIP: cannot set up the namespace\'s loopback ({command}: {result.stderr.strip()})')
+            sys.exit(netns.SKIP)
+    mapping = {'order': 'columns', 'origin': 'bottom-right'}
+    check_sign_into_monitor(monitor, sign, work, expected, 'Art-Net', ['--protocol', 'artnet'],
+                            lambda port: ['--artnet', '127.0.0.1', '--artnet-sync'], mapping, check_artnet_counts,
+                            port=6454)
+    check_sign_into_monitor(monitor, sign, work, expected, 'E1.31 multicast',
+                            ['--protocol', 'sacn', '--multicast', '--interface', 'lo'],
+                            lambda port: ['--multicast', '--sacn-sync', '9'], mapping, check_e131_counts, port=5568)
+
+
 def main():
-    if len(sys.argv) != 4:
+    arguments = sys.argv[1:]
+    namespace = arguments[:1] == ['--namespace']
+    if namespace:
+        arguments.pop(0)
+    if len(arguments) != 3:
         print(__doc__)
         return 2
-    monitor, sign, render = sys.argv[1:]
+    monitor, sign, render = arguments
+    if namespace:
+        netns.enter_namespace()
     missing = [tool for tool in ('ffmpeg', 'ffprobe') if not shutil.which(tool)]
     if libfaketime() is None:
         missing.append('libfaketime')
@@ -343,11 +384,15 @@ def main():
         expected = expected_dots(render, work)
         if len(set(expected[at:at + 3] for at in range(0, len(expected), 3))) < 2:
             fail('the renderer\'s picture of the column has no text on it')
+        if namespace:
+            in_namespace(monitor, sign, work, expected)
+            print(f'{len(failures)} failures')
+            return 1 if failures else 0
         ddp_mapping = {'order': 'columns', 'serpentine': True, 'origin': 'top-right', 'color-order': 'grb'}
-        check_sign_into_monitor(monitor, sign, work, expected, 'DDP', 'ddp',
+        check_sign_into_monitor(monitor, sign, work, expected, 'DDP', ['--protocol', 'ddp'],
                                 lambda port: ['--ddp', f'127.0.0.1:{port}'], ddp_mapping, check_ddp_counts)
         e131_mapping = {'serpentine': True, 'origin': 'bottom-left', 'color-order': 'bgr'}
-        check_sign_into_monitor(monitor, sign, work, expected, 'E1.31', 'sacn',
+        check_sign_into_monitor(monitor, sign, work, expected, 'E1.31', ['--protocol', 'sacn'],
                                 lambda port: ['--sacn', f'127.0.0.1:{port}', '--sacn-sync', '9'], e131_mapping,
                                 check_e131_counts)
         check_gif(monitor, sign, work, expected)
