@@ -34,7 +34,7 @@ LedPacket readArtNetPacket(QByteArrayView datagram)
 {
     if (datagram.size() < ProtVer)
         return LedPacket::refused("shorter than the header");
-    if (datagram.first(8) != QByteArrayView("Art-Net\0", 8))
+    if (datagram.sliced(Id, 8) != QByteArrayView("Art-Net\0", 8))
         return LedPacket::refused("not Art-Net (no Art-Net identifier)");
     const quint16 opCode = static_cast<quint16>(byteAt(datagram, OpCode + 1) << 8 | byteAt(datagram, OpCode));
     if (opCode != OpDmx && opCode != OpSync)
