@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the JPEG decoder's fuzzer into ./build-fuzz and fuzzes for a bounded time (default 60 seconds,
-# or the first argument), then the fleet's sign state reader (default 30 seconds, or the second
-# argument). Seeds: the decorative picture and the decoder's test fixtures. Fails on any crash;
-# the crashing input is left in build-fuzz/ as crash-<hash>.
+# Builds the fuzzers into ./build-fuzz and fuzzes each for a bounded time: the JPEG decoder (default
+# 60 seconds, or the first argument), the fleet's sign state reader (default 30 seconds, or the
+# second argument) and the LED monitor's packet readers and frame assembler (default 30 seconds, or
+# the third argument). Seeds: the decorative picture and the decoder's test fixtures, fuzz/state-seeds
+# and fuzz/monitor-seeds. Fails on any crash; the crashing input is left in build-fuzz/ as crash-<hash>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,3 +36,17 @@ if ! build-fuzz/sign_state_fuzz -max_total_time="$state_seconds" -rss_limit_mb=1
     exit 1
 fi
 grep -E '^(Done|stat::)' build-fuzz/state-fuzz.log
+
+# The LED monitor's readers of E1.31, Art-Net and DDP datagrams and its frame assembler; seeds:
+# fuzz/monitor-seeds (a matrix and a stream of datagrams, see MonitorPacketFuzz.cpp).
+packet_seconds=${3:-30}
+mkdir -p build-fuzz/monitor-corpus
+echo "Fuzzing the LED monitor's packet readers for $packet_seconds seconds."
+if ! build-fuzz/monitor_packet_fuzz -max_total_time="$packet_seconds" -rss_limit_mb=1024 -timeout=10 \
+        -artifact_prefix=build-fuzz/ -print_final_stats=1 \
+        build-fuzz/monitor-corpus fuzz/monitor-seeds >build-fuzz/monitor-fuzz.log 2>&1; then
+    tail -n 60 build-fuzz/monitor-fuzz.log >&2
+    echo "The fuzzer found a failure; its input is in build-fuzz/ (crash-*, leak-*, timeout-* or oom-*)." >&2
+    exit 1
+fi
+grep -E '^(Done|stat::)' build-fuzz/monitor-fuzz.log

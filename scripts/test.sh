@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTTICKER_BUILD_DOCS=ON
 cmake --build build -j"$(nproc)"
-# A minute of fuzzing the JPEG decoder under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
-fuzz/run.sh 60
+# A minute and a half of fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer (clang): the
+# JPEG decoder 40 seconds, the fleet's sign state reader 25, the LED monitor's packet readers 25.
+fuzz/run.sh 40 25 25
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Every unit and widget suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer, leak
