@@ -52,7 +52,8 @@ void MonitorWindow::refreshCounts()
 {
     const ReceiveCounts& counts = m_assembler.counts();
     m_status->setText(QStringLiteral("%1 — %2").arg(m_description, counts.summary()));
-    m_counts->setText(counts.table().trimmed());
+    // The heading's leading blanks keep it over its columns.
+    m_counts->setText(counts.table().chopped(1));
 }
 
 void MonitorWindow::keyPressEvent(QKeyEvent* event)

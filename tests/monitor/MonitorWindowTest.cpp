@@ -38,7 +38,8 @@ TEST(MonitorWindow, ShowsWhatComesWhereAndTheCounts)
     window.refreshCounts();
     EXPECT_EQ(window.statusText(), QStringLiteral("E1.31 on 127.0.0.1:5568, universe 1 — "
                                                   "1 frames (0 incomplete), 1 packets refused, 0 ignored"));
-    EXPECT_EQ(window.countsText(), assembler.counts().table().trimmed());
+    EXPECT_EQ(window.countsText() + QLatin1Char('\n'), assembler.counts().table());
+    EXPECT_TRUE(window.countsText().startsWith(QStringLiteral("            packets"))) << "the heading over its columns";
     EXPECT_TRUE(window.countsText().contains(QStringLiteral("\"<b>sign</b>\" 127.0.0.1:40000")));
     // A source name is never read as rich text.
     for (const QLabel* label : window.findChildren<QLabel*>())
