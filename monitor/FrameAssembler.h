@@ -11,7 +11,6 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QObject>
-#include <QUuid>
 #include <optional>
 #include <vector>
 
