@@ -10,7 +10,8 @@ using namespace packets;
 TEST(ArtNetPacket, ReadsArtDmx)
 {
     const QByteArray channels = QByteArray::fromHex("ff80201020");  // odd: taken as sent
-    const LedPacket packet = readArtNetPacket(artDmx(0x7FFF, 255, channels));
+    const QByteArray datagram = artDmx(0x7FFF, 255, channels);
+    const LedPacket packet = readArtNetPacket(datagram);
     ASSERT_EQ(packet.kind, LedPacket::Data) << packet.reason;
     EXPECT_EQ(packet.universe, 0x7FFF);
     EXPECT_EQ(packet.sequence, 255);
@@ -20,7 +21,8 @@ TEST(ArtNetPacket, ReadsArtDmx)
 // Bytes after the channels that Length gives are not channels.
 TEST(ArtNetPacket, TakesTheChannelsLengthGives)
 {
-    const LedPacket packet = readArtNetPacket(artDmx(3, 0, QByteArray(4, '\x11')) + QByteArray(6, '\x22'));
+    const QByteArray datagram = artDmx(3, 0, QByteArray(4, '\x11')) + QByteArray(6, '\x22');
+    const LedPacket packet = readArtNetPacket(datagram);
     ASSERT_EQ(packet.kind, LedPacket::Data) << packet.reason;
     EXPECT_EQ(packet.data.toByteArray(), QByteArray(4, '\x11'));
 }

@@ -9,7 +9,8 @@ using namespace packets;
 TEST(DdpPacket, ReadsData)
 {
     const QByteArray data = QByteArray::fromHex("ff8020102040");
-    const LedPacket packet = readDdpPacket(ddp(0xFFFFFFF0, data, true, 15));
+    const QByteArray datagram = ddp(0xFFFFFFF0, data, true, 15);
+    const LedPacket packet = readDdpPacket(datagram);
     ASSERT_EQ(packet.kind, LedPacket::Data) << packet.reason;
     EXPECT_EQ(packet.offset, 0xFFFFFFF0);
     EXPECT_TRUE(packet.push);

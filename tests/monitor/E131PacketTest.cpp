@@ -25,7 +25,8 @@ TEST(E131Packet, ReadsADataPacket)
 TEST(E131Packet, ReadsASourceNameOf64Bytes)
 {
     const QByteArray name(64, 'n');
-    const LedPacket packet = readE131Packet(e131Data(1, 0, QByteArray(3, '\0'), 0, name));
+    const QByteArray datagram = e131Data(1, 0, QByteArray(3, '\0'), 0, name);
+    const LedPacket packet = readE131Packet(datagram);
     ASSERT_EQ(packet.kind, LedPacket::Data) << packet.reason;
     EXPECT_EQ(packet.sourceName.toByteArray(), name);
 }
