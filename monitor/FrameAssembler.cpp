@@ -69,7 +69,6 @@ void FrameAssembler::receive(QByteArrayView datagram, const QHostAddress& host, 
     const LedPacket packet = m_protocol == E131   ? readE131Packet(datagram)
                              : m_protocol == ArtNet ? readArtNetPacket(datagram)
                                                     : readDdpPacket(datagram);
-    const QString sender = addressAndPort(host, port);
     switch (packet.kind) {
     case LedPacket::Refused:
         m_counts.addRefused(packet.reason);
@@ -78,13 +77,13 @@ void FrameAssembler::receive(QByteArrayView datagram, const QHostAddress& host, 
         m_counts.addIgnored(packet.reason);
         return;
     case LedPacket::Sync:
-        receiveSync(packet, host, sender, milliseconds);
+        receiveSync(packet, host, addressAndPort(host, port), milliseconds);
         return;
     case LedPacket::Data:
         if (m_protocol == Ddp)
-            receiveDdp(packet, sender);
+            receiveDdp(packet, addressAndPort(host, port));
         else
-            receiveUniverse(packet, host, sender, milliseconds);
+            receiveUniverse(packet, host, addressAndPort(host, port), milliseconds);
         return;
     }
 }
