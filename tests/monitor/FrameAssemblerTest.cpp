@@ -50,20 +50,14 @@ QImage randomDots(int columns, int rows, quint32 seed)
     return dots;
 }
 
-// The board picture a sign would have for these dots: 3 × 3-pixel cells
-// whose bottom-right 2 × 2 pixels are the dot, in a gap colour.
-QImage boardPicture(const QImage& dots)
+// The frame a sign's show would hand its outputs for these dots.
+DotTicker::DotFrame dotFrame(const QImage& dots)
 {
-    QImage picture(3 * dots.width(), 3 * dots.height(), QImage::Format_RGB32);
-    picture.fill(QColor(1, 2, 3));
-    for (int row = 0; row < dots.height(); ++row) {
-        for (int column = 0; column < dots.width(); ++column) {
-            for (int y = 1; y < 3; ++y)
-                for (int x = 1; x < 3; ++x)
-                    picture.setPixel(3 * column + x, 3 * row + y, dots.pixel(column, row));
-        }
-    }
-    return picture;
+    DotTicker::DotFrame frame(dots.width(), dots.height(), 0, 0);
+    for (int row = 0; row < dots.height(); ++row)
+        for (int column = 0; column < dots.width(); ++column)
+            frame.setDot(column, row, dots.pixel(column, row), 0, 0);
+    return frame;
 }
 
 // A frame's strip as the protocol's packets: universes of 510 bytes from the
@@ -123,7 +117,7 @@ TEST_P(FrameAssemblerMapping, PutsEveryLedBackWhereTheSignTookItFrom)
                         mapping.ColorOrder = colorOrder;
                         const QImage dots = randomDots(size.width(), size.height(), seed++);
                         Monitored monitored(protocol, size.width(), size.height(), firstUniverse, mapping);
-                        for (const QByteArray& datagram : packetsOf(protocol, mapping.Pixels(boardPicture(dots)), firstUniverse, 1))
+                        for (const QByteArray& datagram : packetsOf(protocol, mapping.Pixels(dotFrame(dots)), firstUniverse, 1))
                             monitored.send(datagram);
                         SCOPED_TRACE(testing::Message() << size.width() << " × " << size.height() << ", order " << order
                                      << ", serpentine " << serpentine << ", origin " << origin << ", colours " << colorOrder);

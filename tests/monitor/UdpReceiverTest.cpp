@@ -5,6 +5,7 @@
 
 #include <DotTicker/ArtNetSink.h>
 #include <DotTicker/DdpSink.h>
+#include <DotTicker/DotFrame.h>
 #include <DotTicker/E131Sink.h>
 
 #include <QDeadlineTimer>
@@ -31,16 +32,14 @@ QImage randomDots(int columns, int rows, quint32 seed)
     return dots;
 }
 
-QImage boardPicture(const QImage& dots)
+// The frame a sign's show would hand its outputs for these dots.
+DotTicker::DotFrame dotFrame(const QImage& dots)
 {
-    QImage picture(3 * dots.width(), 3 * dots.height(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
+    DotTicker::DotFrame frame(dots.width(), dots.height(), 0, 0);
     for (int row = 0; row < dots.height(); ++row)
         for (int column = 0; column < dots.width(); ++column)
-            for (int y = 1; y < 3; ++y)
-                for (int x = 1; x < 3; ++x)
-                    picture.setPixel(3 * column + x, 3 * row + y, dots.pixel(column, row));
-    return picture;
+            frame.setDot(column, row, dots.pixel(column, row), 0, 0);
+    return frame;
 }
 
 // A receiver and the frames it showed, waited for by count.
@@ -105,7 +104,7 @@ TEST(UdpReceiver, ShowsWhatTheDdpSinkSends)
     TDdpSink sink(QHostAddress::LocalHost, receiving.receiver.port());
     const std::vector<QImage> sent = {randomDots(37, 14, 1), randomDots(37, 14, 2)};
     for (const QImage& dots : sent)
-        sink.Send(mapping.Pixels(boardPicture(dots)));
+        sink.send(mapping.Pixels(dotFrame(dots)));
     ASSERT_TRUE(receiving.waitForFrames(2));
     EXPECT_EQ(receiving.frames, sent);
     const ReceiveCounts::Stream& row = receiving.receiver.assembler().counts().streams().at(0);
@@ -124,7 +123,7 @@ TEST(UdpReceiver, ShowsWhatTheE131SinkSendsSynchronized)
     {
         TE131Sink sink(QHostAddress::LocalHost, receiving.receiver.port(), 1, 100, QStringLiteral("監視"), false, 9);
         for (const QImage& dots : sent)
-            sink.Send(mapping.Pixels(boardPicture(dots)));
+            sink.send(mapping.Pixels(dotFrame(dots)));
         ASSERT_TRUE(receiving.waitForFrames(2));
     }
     EXPECT_EQ(receiving.frames, sent);
@@ -147,7 +146,7 @@ TEST(UdpReceiver, ShowsWhatTheArtNetSinkSendsAtArtSync)
     TArtNetSink sink(address, 300, true);
     const std::vector<QImage> sent = {randomDots(20, 9, 5), randomDots(20, 9, 6), randomDots(20, 9, 7)};
     for (const QImage& dots : sent)
-        sink.Send(mapping.Pixels(boardPicture(dots)));
+        sink.send(mapping.Pixels(dotFrame(dots)));
     ASSERT_TRUE(receiving.waitForFrames(3));
     EXPECT_EQ(receiving.frames, sent);
     EXPECT_EQ(receiving.row(QStringLiteral("ArtSync")).syncPackets, 3);
