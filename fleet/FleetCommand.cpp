@@ -7,6 +7,8 @@
 #include "SetMessage.h"
 #include "Topics.h"
 
+#include <DotTicker/DotTickerVersion.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -210,6 +212,7 @@ int RunFleetCommand(const QStringList& Arguments)
         "  forget remove a sign's state from the broker (an online sign publishes it again)\n"
         "  serve  the operator's page: every sign live in a browser, and changed from there"));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set, alert, list, watch, forget or serve"));
     TBrokerOptions::Add(parser);
     parser.addOptions({
@@ -229,6 +232,10 @@ int RunFleetCommand(const QStringList& Arguments)
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return Done;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), DOTTICKER_VERSION_STRING);
         return Done;
     }
 
