@@ -1,10 +1,13 @@
-# What `cmake --install` puts under the prefix, in two components:
-# - Runtime: the shared libraries of the board, its platform layer and the
-#   LED network output (in a shared build), the renderer, the live sign and
-#   the fleet's command;
+# What `cmake --install` puts under the prefix, in the components that the
+# Debian packages are made of (see cmake/DotTickerPackage.cmake):
+# - Libraries: the shared libraries of the board, its platform layer, the Qt
+#   Quick item and the LED network output (in a shared build);
 # - Development: the headers in include/DotTicker/, the static libraries or the
-#   shared libraries' links, a CMake package, pkg-config files and the Qt
-#   Designer plugin, in Qt's plugin directory under the prefix.
+#   shared libraries' links, a CMake package and pkg-config files;
+# - QmlModule: the QML module DotTicker, where Qt looks for it;
+# - Designer: the Qt Designer plugin, in Qt's plugin directory under the prefix;
+# - Tools: the renderer, the live sign and the fleet's command, with their
+#   manual pages (see packaging/).
 # find_package(DotTicker) in another project gives DotTicker::dotticker,
 # DotTicker::dotnetwork and DotTicker::dottickerquick (with
 # DotTicker::dottickerquickplugin in a static build); pkg-config --cflags --libs dotticker (dotnetwork)
@@ -55,17 +58,17 @@ endif()
 # Consumers include <DotTicker/DotTicker.h>; the headers include each other by
 # their plain names, which resolve inside include/DotTicker/.
 install(TARGETS ${DOTTICKER_INSTALLED_LIBRARIES} EXPORT DotTickerTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Libraries NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     PUBLIC_HEADER DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${DOTTICKER_GENERATED_INCLUDE_DIR}/DotTicker/DotTickerVersion.h
     DESTINATION ${DOTTICKER_INCLUDE_DIR} COMPONENT Development)
 if(DOTTICKER_INSTALLED_PROGRAMS)
-    install(TARGETS ${DOTTICKER_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    install(TARGETS ${DOTTICKER_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
 endif()
 if(TARGET dottickerplugin)
-    install(TARGETS dottickerplugin LIBRARY DESTINATION ${DOTTICKER_DESIGNER_DIR} COMPONENT Development)
+    install(TARGETS dottickerplugin LIBRARY DESTINATION ${DOTTICKER_DESIGNER_DIR} COMPONENT Designer)
 endif()
 
 # The QML module: its plugin, qmldir and type description where Qt looks for
@@ -74,7 +77,7 @@ endif()
 # resources and initialiser: DotTicker::dottickerquickplugin.
 if(TARGET dottickerquick)
     if(BUILD_SHARED_LIBS)
-        install(TARGETS dottickerquickplugin LIBRARY DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
+        install(TARGETS dottickerquickplugin LIBRARY DESTINATION ${DOTTICKER_QML_DIR} COMPONENT QmlModule)
     else()
         install(TARGETS dottickerquickplugin ${DOTTICKER_QUICK_OUTPUT_TARGETS} EXPORT DotTickerTargets
             ARCHIVE DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Development
@@ -83,7 +86,7 @@ if(TARGET dottickerquick)
     install(FILES
         ${PROJECT_BINARY_DIR}/qml/DotTicker/qmldir
         ${PROJECT_BINARY_DIR}/qml/DotTicker/dottickerquick.qmltypes
-        DESTINATION ${DOTTICKER_QML_DIR} COMPONENT Runtime)
+        DESTINATION ${DOTTICKER_QML_DIR} COMPONENT QmlModule)
 endif()
 
 install(EXPORT DotTickerTargets

@@ -205,12 +205,12 @@ int RunFleetCommand(const QStringList& Arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Runs a fleet of signs through an MQTT broker.\n"
-        "  set    what a sign or a group shows (retained; replaces the last set of that sign or group)\n"
-        "  alert  an alert on a sign or a group for some seconds; --cancel ends it\n"
-        "  list   the signs seen, online or not, with what each shows\n"
-        "  watch  each sign's state as it changes, until ended\n"
-        "  forget remove a sign's state from the broker (an online sign publishes it again)\n"
-        "  serve  the operator's page: every sign live in a browser, and changed from there"));
+        "  set     what a sign or a group shows (retained; replaces the last set of that sign or group)\n"
+        "  alert   an alert on a sign or a group for some seconds; --cancel ends it\n"
+        "  list    the signs seen, online or not, with what each shows\n"
+        "  watch   each sign's state as it changes, until ended\n"
+        "  forget  remove a sign's state from the broker (an online sign publishes it again)\n"
+        "  serve   the operator's page: every sign live in a browser, and changed from there"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("set, alert, list, watch, forget or serve"));

@@ -62,9 +62,10 @@ function(run_qml_consumer qml_dir library_dir work)
     endif()
 endfunction()
 
-# Each program under BIN_DIR answers --help, finding its libraries in
-# LIBRARY_DIR: installed programs that start, not only files that exist.
-function(run_installed_programs bin_dir library_dir)
+# Each program under BIN_DIR answers --help, and --version with its name and
+# VERSION, finding its libraries in LIBRARY_DIR: installed programs that start,
+# not only files that exist.
+function(run_installed_programs bin_dir library_dir version)
     foreach(program dotticker-render dotticker-sign dotticker-fleet)
         if(NOT EXISTS ${bin_dir}/${program})
             message(FATAL_ERROR "${program} is not installed in ${bin_dir}")
@@ -75,6 +76,13 @@ function(run_installed_programs bin_dir library_dir)
             OUTPUT_VARIABLE help ERROR_VARIABLE errors RESULT_VARIABLE result)
         if(NOT result EQUAL 0 OR NOT help MATCHES "Usage: ")
             message(FATAL_ERROR "${bin_dir}/${program} --help failed (${result}):\n${help}${errors}")
+        endif()
+        execute_process(
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=${library_dir}
+                ${bin_dir}/${program} --version
+            OUTPUT_VARIABLE said ERROR_VARIABLE errors RESULT_VARIABLE result)
+        if(NOT result EQUAL 0 OR NOT said STREQUAL "${program} ${version}\n")
+            message(FATAL_ERROR "${bin_dir}/${program} --version (${result}) printed\n${said}${errors}\nnot \"${program} ${version}\"")
         endif()
     endforeach()
 endfunction()

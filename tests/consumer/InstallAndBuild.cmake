@@ -2,7 +2,7 @@
 # the consumer project against that prefix only, with CMake and with pkg-config;
 # from a shared build with Qt Quick, a QML-only program imports the module; and
 # every program the build made is installed and starts from the prefix.
-# cmake -DBUILD_DIR=… -DPREFIX=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -P InstallAndBuild.cmake
+# cmake -DBUILD_DIR=… -DPREFIX=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -DVERSION=… -P InstallAndBuild.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/BuildConsumers.cmake)
 
 file(REMOVE_RECURSE ${PREFIX})
@@ -13,7 +13,7 @@ if(EXISTS ${BUILD_DIR}/fleet/dotticker-fleet)
     file(GLOB_RECURSE platform_library ${PREFIX}/libdotplatform.*)
     list(GET platform_library 0 platform_library)
     get_filename_component(library_dir ${platform_library} DIRECTORY)
-    run_installed_programs(${PREFIX}/bin ${library_dir})
+    run_installed_programs(${PREFIX}/bin ${library_dir} ${VERSION})
 endif()
 
 file(GLOB_RECURSE quick_plugin ${PREFIX}/libdottickerquickplugin.so)

@@ -1,9 +1,12 @@
-# Builds this repository with shared libraries for /usr, makes its Debian
-# packages with `cpack -G DEB` and checks them without installing them: their
-# control fields and contents, the SONAMEs and exported symbols of the
-# libraries, that apt would install them on this system, and that the consumer
-# project builds and runs against them unpacked into a temporary root.
-# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… [-DLAUNCHER=…] -P DebianPackage.cmake
+# Builds this repository with shared libraries for /usr, with Debian's
+# hardening flags, makes its Debian packages with `cpack -G DEB` and checks
+# them without installing them: their control fields and contents, lintian's
+# verdict, that apt would install them on this system, the SONAMEs and exported
+# symbols of the libraries, the changelog and the manual pages; then, unpacked
+# into a temporary root, that every program starts and tells its version, and
+# that the consumer projects build and run against the root.
+# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -DVERSION=… [-DLAUNCHER=…]
+#     -P DebianPackage.cmake
 function(output variable)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
@@ -29,54 +32,70 @@ set(root ${WORK_DIR}/root)
 file(GLOB old_packages ${build}/*.deb)
 file(REMOVE_RECURSE ${root} ${WORK_DIR}/consumer ${old_packages})
 
-# Only what the packages hold is built.
+# The Debian version is the changelog's newest, for this version of the project.
+file(STRINGS ${SOURCE_DIR}/packaging/debian/changelog newest_entry LIMIT_COUNT 1)
+string(REPLACE "." "\\." version_regex ${VERSION})
+expect_match("${newest_entry}" "^dotticker \\(${version_regex}-[0-9]+\\) " "the changelog's newest entry")
+string(REGEX REPLACE "^dotticker \\(([^)]+)\\).*" "\\1" debian_version "${newest_entry}")
+string(REPLACE "." "\\." debian_version_regex ${debian_version})
+
+# Only what the packages hold is built, with the flags a Debian build uses.
 set(launcher "")
 if(LAUNCHER)
     set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
+foreach(flags CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get ${flags}
+        WORKING_DIRECTORY ${SOURCE_DIR} OUTPUT_VARIABLE ${flags} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build}
     -DCMAKE_CXX_COMPILER=${CXX_COMPILER} ${launcher}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+    "-DCMAKE_CXX_FLAGS=${CXXFLAGS} ${CPPFLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${LDFLAGS}" "-DCMAKE_SHARED_LINKER_FLAGS=${LDFLAGS}" "-DCMAKE_MODULE_LINKER_FLAGS=${LDFLAGS}"
     -DCMAKE_INSTALL_PREFIX=/usr
     -DBUILD_SHARED_LIBS=ON
     -DDOTTICKER_BUILD_TESTS=OFF
     -DDOTTICKER_BUILD_BENCH=OFF)
-run(${CMAKE_COMMAND} --build ${build}
+run(${CMAKE_COMMAND} --build ${build} -j2
     --target dotplatform dotwidgets dotshow dotticker dotnetwork dotticker-render dotticker-sign dotticker-fleet
-        dottickerplugin
-        dottickerquick dottickerquickplugin)
+        dotticker-manual-pages dottickerplugin dottickerquick dottickerquickplugin)
 execute_process(COMMAND cpack -G DEB WORKING_DIRECTORY ${build} COMMAND_ERROR_IS_FATAL ANY)
 
-file(GLOB runtime_deb ${build}/dotticker_*.deb)
-file(GLOB dev_deb ${build}/dotticker-dev_*.deb)
-if(NOT runtime_deb OR NOT dev_deb)
-    message(FATAL_ERROR "cpack made no dotticker and dotticker-dev packages in ${build}")
-endif()
-
-# Control fields: the libraries the programs and libraries need, found by
-# dpkg-shlibdeps, and the development package's own dependencies.
-output(runtime_info dpkg-deb -I ${runtime_deb})
-expect_match("${runtime_info}" "\n Package: dotticker\n" "dotticker's name")
-expect_match("${runtime_info}" "\n Version: 1\\.0\\.0\n" "dotticker's version")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6widgets6" "dotticker needs Qt Widgets")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libgif7" "the renderer needs libgif")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6network6" "the LED output needs Qt Network")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6quick6" "the QML module needs Qt Quick")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libmosquitto1" "the sign and the fleet need libmosquitto")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libqt6websockets6" "the fleet's page needs Qt WebSockets")
-expect_match("${runtime_info}" "\n Depends: [^\n]*libc6 \\(>= " "dotticker needs a versioned libc6")
-expect_no_match("${runtime_info}" "libdot" "dotticker's own libraries as dependencies")
-output(dev_info dpkg-deb -I ${dev_deb})
-expect_match("${dev_info}" "\n Package: dotticker-dev\n" "dotticker-dev's name")
-expect_match("${dev_info}" "\n Depends: [^\n]*dotticker \\(= 1\\.0\\.0\\)" "dotticker-dev needs this dotticker")
-expect_match("${dev_info}" "\n Depends: [^\n]*qt6-base-dev" "dotticker-dev needs Qt's headers")
-
-# Contents: the libraries with their SONAME links in the runtime package,
-# everything to build with in the development package, headers in
-# /usr/include/DotTicker/ only, the Designer plugin where Qt looks for it.
+# Each package: its control fields match each of FIELDS, its file list each of
+# FILES and none of NOT_FILES; every package carries Debian's copyright,
+# changelog and lintian overrides. Sets <name>_deb to its file.
+set(packages libdotticker1 libdotticker-dev qml6-module-dotticker libdotticker-designer dotticker-tools)
 set(libdir "\\./usr/lib/x86_64-linux-gnu")
-output(runtime_files dpkg-deb -c ${runtime_deb})
-foreach(file
+function(check_package name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "NOT_FILES" "FIELDS;FILES")
+    set(deb ${build}/${name}_${debian_version}_amd64.deb)
+    if(NOT EXISTS ${deb})
+        file(GLOB made ${build}/*.deb)
+        message(FATAL_ERROR "cpack made no ${deb}; it made: ${made}")
+    endif()
+    set(${name}_deb ${deb} PARENT_SCOPE)
+    output(info dpkg-deb -I ${deb})
+    foreach(field "\n Package: ${name}\n" "\n Version: ${debian_version_regex}\n" "\n Source: dotticker\n"
+            "\n Description: [^\n]+\n  [^\n]" ${arg_FIELDS})
+        expect_match("${info}" "${field}" "${name}'s control fields")
+    endforeach()
+    output(files dpkg-deb -c ${deb})
+    foreach(file " \\./usr/share/doc/${name}/copyright\n" " \\./usr/share/doc/${name}/changelog\\.Debian\\.gz\n"
+            " \\./usr/share/lintian/overrides/${name}\n" ${arg_FILES})
+        expect_match("${files}" "${file}" "${name}'s files")
+    endforeach()
+    expect_no_match("${files}" "${arg_NOT_FILES}" "${name}'s files")
+endfunction()
+
+# The shared libraries with their SONAME links, and what dpkg-shlibdeps found
+# they need; a shlibs file and the ldconfig trigger.
+check_package(libdotticker1
+    FIELDS "\n Section: libs\n"
+        "\n Depends: [^\n]*libqt6widgets6" "\n Depends: [^\n]*libqt6network6" "\n Depends: [^\n]*libqt6quick6"
+        "\n Depends: [^\n]*libc6 \\(>= " "\n Recommends: [^\n]*fonts-ipafont-gothic"
+        " shlibs *\n" " triggers *\n"
+    FILES
         "${libdir}/libdotticker\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdotticker\\.so\\.1 -> libdotticker\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdotplatform\\.so\\.1 -> libdotplatform\\.so\\.1\\.0\\.0\n"
@@ -84,42 +103,95 @@ foreach(file
         "${libdir}/libdotwidgets\\.so\\.1 -> libdotwidgets\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdotnetwork\\.so\\.1 -> libdotnetwork\\.so\\.1\\.0\\.0\n"
         "${libdir}/libdottickerquick\\.so\\.1 -> libdottickerquick\\.so\\.1\\.0\\.0\n"
-        "${libdir}/qt6/qml/DotTicker/qmldir\n"
-        "${libdir}/qt6/qml/DotTicker/dottickerquick\\.qmltypes\n"
-        "${libdir}/qt6/qml/DotTicker/libdottickerquickplugin\\.so\n"
-        " \\./usr/bin/dotticker-render\n"
-        " \\./usr/bin/dotticker-sign\n"
-        " \\./usr/bin/dotticker-fleet\n")
-    expect_match("${runtime_files}" "${file}" "dotticker's files")
-endforeach()
-expect_no_match("${runtime_files}" "/include/|\\.so -> |cmake|pkgconfig|plugins" "dotticker's files")
-output(dev_files dpkg-deb -c ${dev_deb})
-foreach(file
+    NOT_FILES "/include/|\\.so -> |cmake|pkgconfig|/qt6/|/bin/|/man/|systemd")
+output(library_info dpkg-deb -I ${libdotticker1_deb})
+expect_no_match("${library_info}" "Depends: [^\n]*libdot" "libdotticker1 needs its own libraries")
+
+# Everything to build with; it needs the libraries of its own version and the
+# Qt development packages its CMake package finds.
+check_package(libdotticker-dev
+    FIELDS "\n Section: libdevel\n"
+        "\n Depends: [^\n]*libdotticker1 \\(= ${debian_version_regex}\\)" "\n Depends: [^\n]*qt6-base-dev"
+        "\n Depends: [^\n]*qt6-declarative-dev"
+    FILES
         " \\./usr/include/DotTicker/DotTicker\\.h\n"
         " \\./usr/include/DotTicker/Color\\.h\n"
         " \\./usr/include/DotTicker/DotShow\\.h\n"
         " \\./usr/include/DotTicker/CustomPanel\\.h\n"
         " \\./usr/include/DotTicker/DotTickerExport\\.h\n"
         " \\./usr/include/DotTicker/DotTickerVersion\\.h\n"
+        " \\./usr/include/DotTicker/DotMapping\\.h\n"
+        " \\./usr/include/DotTicker/DotTickerItem\\.h\n"
         "${libdir}/libdotticker\\.so -> libdotticker\\.so\\.1\n"
+        "${libdir}/libdottickerquick\\.so -> libdottickerquick\\.so\\.1\n"
         "${libdir}/cmake/DotTicker/DotTickerConfig\\.cmake\n"
         "${libdir}/pkgconfig/dotticker\\.pc\n"
         "${libdir}/pkgconfig/dotnetwork\\.pc\n"
-        " \\./usr/include/DotTicker/DotMapping\\.h\n"
-        "${libdir}/qt6/plugins/designer/libdottickerplugin\\.so\n")
-    expect_match("${dev_files}" "${file}" "dotticker-dev's files")
+    NOT_FILES " \\./usr/include/[^D\n]|\\.so\\.1\\.0\\.0|/qt6/|/bin/|/man/|systemd")
+
+# The QML module where Qt looks for `import DotTicker`; its qmldir depends on QtQuick.
+check_package(qml6-module-dotticker
+    FIELDS "\n Section: libs\n"
+        "\n Depends: [^\n]*libdotticker1 \\(= ${debian_version_regex}\\)" "\n Depends: [^\n]*qml6-module-qtquick"
+        "\n Depends: [^\n]*libqt6qml6"
+    FILES
+        "${libdir}/qt6/qml/DotTicker/qmldir\n"
+        "${libdir}/qt6/qml/DotTicker/dottickerquick\\.qmltypes\n"
+        "${libdir}/qt6/qml/DotTicker/libdottickerquickplugin\\.so\n"
+    NOT_FILES "/include/|${libdir}/lib|/plugins/|/bin/|/man/|systemd")
+
+# The Designer plugin where Qt Designer looks for it.
+check_package(libdotticker-designer
+    FIELDS "\n Depends: [^\n]*libdotticker1 \\(= ${debian_version_regex}\\)" "\n Depends: [^\n]*libqt6widgets6"
+        "\n Enhances: designer-qt6\n"
+    FILES "${libdir}/qt6/plugins/designer/libdottickerplugin\\.so\n"
+    NOT_FILES "/include/|${libdir}/lib|/qml/|/bin/|/man/|systemd")
+
+# The programs with their manual pages.
+check_package(dotticker-tools
+    FIELDS "\n Depends: [^\n]*libdotticker1 \\(= ${debian_version_regex}\\)" "\n Depends: [^\n]*libgif7"
+        "\n Depends: [^\n]*libmosquitto1" "\n Depends: [^\n]*libqt6websockets6"
+    FILES
+        " \\./usr/bin/dotticker-render\n"
+        " \\./usr/bin/dotticker-sign\n"
+        " \\./usr/bin/dotticker-fleet\n"
+        " \\./usr/share/man/man1/dotticker-render\\.1\\.gz\n"
+        " \\./usr/share/man/man1/dotticker-sign\\.1\\.gz\n"
+        " \\./usr/share/man/man1/dotticker-fleet\\.1\\.gz\n"
+    NOT_FILES "/include/|${libdir}/")
+
+set(debs "")
+foreach(package IN LISTS packages)
+    list(APPEND debs ${${package}_deb})
 endforeach()
-expect_no_match("${dev_files}" " \\./usr/include/[^D\n]|\\.so\\.1\\.0\\.0|/bin/" "dotticker-dev's files")
 
-# apt resolves both packages' dependencies on this system.
-output(simulation apt-get install --simulate --no-install-recommends ${runtime_deb} ${dev_deb})
-expect_match("${simulation}" "\nInst dotticker " "apt would install dotticker")
-expect_match("${simulation}" "\nInst dotticker-dev " "apt would install dotticker-dev")
-expect_match("${simulation}" "\nConf dotticker-dev " "apt would configure dotticker-dev")
+# lintian finds no error and no warning but those its overrides explain.
+execute_process(COMMAND lintian --fail-on error,warning ${debs}
+    OUTPUT_VARIABLE verdict ERROR_VARIABLE verdict RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "lintian (${result}):\n${verdict}")
+endif()
 
-run(dpkg-deb -x ${runtime_deb} ${root})
-run(dpkg-deb -x ${dev_deb} ${root})
+# apt resolves every package's dependencies on this system.
+output(simulation apt-get install --simulate --no-install-recommends ${debs})
+foreach(package IN LISTS packages)
+    expect_match("${simulation}" "\nInst ${package} " "apt would install ${package}")
+    expect_match("${simulation}" "\nConf ${package} " "apt would configure ${package}")
+endforeach()
+
+foreach(deb IN LISTS debs)
+    run(dpkg-deb -x ${deb} ${root})
+endforeach()
 set(libraries ${root}/usr/lib/x86_64-linux-gnu)
+
+# Each package's changelog is the source's, its newest entry this version.
+file(READ ${SOURCE_DIR}/packaging/debian/changelog source_changelog)
+foreach(package IN LISTS packages)
+    output(changelog gzip -dc ${root}/usr/share/doc/${package}/changelog.Debian.gz)
+    if(NOT changelog STREQUAL source_changelog)
+        message(FATAL_ERROR "${package}'s changelog is not packaging/debian/changelog:\n${changelog}")
+    endif()
+endforeach()
 
 # Each library carries the SONAME of its major version and no run path, and
 # exports nothing but the classes and functions its headers mark, the
@@ -154,8 +226,18 @@ foreach(program
     expect_no_match("${dynamic}" "R(UN)?PATH" "${program}'s dynamic section")
 endforeach()
 
+# Each manual page is the program's own, of this version, with its options.
+foreach(program dotticker-render dotticker-sign dotticker-fleet)
+    output(page gzip -dc ${root}/usr/share/man/man1/${program}.1.gz)
+    string(TOUPPER ${program} title)
+    expect_match("${page}" "\n\\.TH ${title} \"1\" \"[^\"]+\" \"${program} ${version_regex}\"" "${program}'s manual page")
+    expect_match("${page}" "\n\\.SH NAME\n${program} \\\\- [a-z]" "${program}'s manual page")
+    expect_match("${page}" "\n\\.SH OPTIONS\n" "${program}'s manual page")
+    expect_match("${page}" "\\\\-\\\\-version" "${program}'s manual page")
+endforeach()
+
 build_consumers(${root}/usr ${WORK_DIR}/consumer)
-run_installed_programs(${root}/usr/bin ${libraries})
+run_installed_programs(${root}/usr/bin ${libraries} ${VERSION})
 
 # A Qt Quick program finds the QML module in the unpacked root by its import path.
 run_qml_consumer(${libraries}/qt6/qml ${libraries} ${WORK_DIR}/qml-consumer)
