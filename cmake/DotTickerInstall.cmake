@@ -7,7 +7,7 @@
 # - QmlModule: the QML module DotTicker, where Qt looks for it;
 # - Designer: the Qt Designer plugin, in Qt's plugin directory under the prefix;
 # - Tools: the renderer, the live sign and the fleet's command, with their
-#   manual pages (see packaging/).
+#   manual pages, systemd units and examples (see packaging/).
 # find_package(DotTicker) in another project gives DotTicker::dotticker,
 # DotTicker::dotnetwork and DotTicker::dottickerquick (with
 # DotTicker::dottickerquickplugin in a static build); pkg-config --cflags --libs dotticker (dotnetwork)

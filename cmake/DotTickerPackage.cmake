@@ -5,7 +5,7 @@
 #   libdotticker-dev       headers, CMake package, pkg-config files, .so links
 #   qml6-module-dotticker  the QML module DotTicker
 #   libdotticker-designer  the Qt Designer plugin
-#   dotticker-tools        the programs and their manual pages
+#   dotticker-tools        the programs, their manual pages, systemd units and examples
 # dpkg-shlibdeps finds the system's libraries each package needs; each needs
 # libdotticker1 of its own version. Each carries its copyright and Debian
 # changelog (packaging/debian/), and its lintian overrides, which say why.
@@ -115,7 +115,8 @@ set(CPACK_DEBIAN_TOOLS_DESCRIPTION [[LED dot-matrix signs - renderer, live sign 
 dotticker-render writes a show of the board as an animated GIF, PNG frames or
 video; dotticker-sign runs a sign live, on a screen or on LED matrices over
 the network (E1.31/sACN, Art-Net, DDP); dotticker-fleet runs a fleet of signs
-through an MQTT broker and serves the operator's page.]])
+through an MQTT broker and serves the operator's page. Systemd units run a
+sign (dotticker-sign@.service) and the page (dotticker-page.service).]])
 
 # Debian's files for each package: its copyright, its changelog and its
 # lintian overrides (those of every package, then its own) in /usr/share/…;

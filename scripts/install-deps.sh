@@ -17,7 +17,7 @@ packages=(
     doxygen
     ola ola-python iproute2 util-linux ffmpeg libfaketime
     qt6-tools-dev
-    dpkg-dev file lintian help2man
+    dpkg-dev file lintian help2man systemd
     mosquitto mosquitto-clients libmosquitto-dev openssl
     qt6-websockets-dev chromium chromium-driver python3-selenium
     xfonts-base xfonts-efont-unicode xfonts-unifont xfonts-mplus xfonts-shinonome fonts-misaki

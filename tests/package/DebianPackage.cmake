@@ -3,8 +3,9 @@
 # them without installing them: their control fields and contents, lintian's
 # verdict, that apt would install them on this system, the SONAMEs and exported
 # symbols of the libraries, the changelog and the manual pages; then, unpacked
-# into a temporary root, that every program starts and tells its version, and
-# that the consumer projects build and run against the root.
+# into a temporary root, that the systemd units verify, that every program
+# starts and tells its version, and that the consumer projects build and run
+# against the root.
 # cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -DVERSION=… [-DLAUNCHER=…]
 #     -P DebianPackage.cmake
 function(output variable)
@@ -22,6 +23,14 @@ endfunction()
 function(expect_no_match text regex what)
     if(text MATCHES "${regex}")
         message(FATAL_ERROR "${what}: unexpected ${CMAKE_MATCH_0} in\n${text}")
+    endif()
+endfunction()
+# Runs a command that must succeed and say nothing (a checker that warns
+# without failing, as systemd-analyze verify does of an unknown key).
+function(expect_silent what)
+    execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT said STREQUAL "")
+        message(FATAL_ERROR "${what} (${result}): ${ARGN}\n${said}")
     endif()
 endfunction()
 include(${CONSUMER_DIR}/BuildConsumers.cmake)
@@ -147,7 +156,7 @@ check_package(libdotticker-designer
     FILES "${libdir}/qt6/plugins/designer/libdottickerplugin\\.so\n"
     NOT_FILES "/include/|${libdir}/lib|/qml/|/bin/|/man/|systemd")
 
-# The programs with their manual pages.
+# The programs with their manual pages, the systemd units and the examples.
 check_package(dotticker-tools
     FIELDS "\n Depends: [^\n]*libdotticker1 \\(= ${debian_version_regex}\\)" "\n Depends: [^\n]*libgif7"
         "\n Depends: [^\n]*libmosquitto1" "\n Depends: [^\n]*libqt6websockets6"
@@ -158,6 +167,10 @@ check_package(dotticker-tools
         " \\./usr/share/man/man1/dotticker-render\\.1\\.gz\n"
         " \\./usr/share/man/man1/dotticker-sign\\.1\\.gz\n"
         " \\./usr/share/man/man1/dotticker-fleet\\.1\\.gz\n"
+        " \\./usr/lib/systemd/system/dotticker-sign@\\.service\n"
+        " \\./usr/lib/systemd/system/dotticker-page\\.service\n"
+        " \\./usr/share/doc/dotticker-tools/examples/sign-platform1\\.env\n"
+        " \\./usr/share/doc/dotticker-tools/examples/page\\.env\n"
     NOT_FILES "/include/|${libdir}/")
 
 set(debs "")
@@ -234,6 +247,29 @@ foreach(program dotticker-render dotticker-sign dotticker-fleet)
     expect_match("${page}" "\n\\.SH NAME\n${program} \\\\- [a-z]" "${program}'s manual page")
     expect_match("${page}" "\n\\.SH OPTIONS\n" "${program}'s manual page")
     expect_match("${page}" "\\\\-\\\\-version" "${program}'s manual page")
+endforeach()
+
+# The units load and verify against the unpacked root, with systemd's own
+# units beside them (the targets they are ordered after), and no manager
+# running. systemd's own reading of their hardening: each runs under a
+# transient user, on a read-only system, without home directories or a way to
+# gain privileges, and is exposed no more than now (1.3 on its scale of 10): a
+# unit that needs more says so by raising the figure here.
+file(COPY /usr/lib/systemd/system DESTINATION ${WORK_DIR}/root/lib/systemd)
+foreach(unit dotticker-page.service dotticker-sign@platform1.service)
+    expect_silent("systemd-analyze verify ${unit}"
+        systemd-analyze verify --man=no --generators=no --root=${root} ${unit})
+    execute_process(COMMAND systemd-analyze security --offline=yes --root=${root} --threshold=13 --no-pager ${unit}
+        OUTPUT_VARIABLE exposure ERROR_VARIABLE exposure RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${unit} is more exposed than 1.3 (${result}):\n${exposure}")
+    endif()
+    foreach(protection "User=/DynamicUser= +Service runs under a transient non-root user identity"
+            "ProtectSystem= +Service has strict read-only access" "ProtectHome= +Service has no access to home"
+            "NoNewPrivileges= +Service processes cannot acquire new privileges" "PrivateTmp= ")
+        # A check mark, "+" outside a UTF-8 locale.
+        expect_match("${exposure}" "\n(✓|\\+) ${protection}" "${unit}'s hardening")
+    endforeach()
 endforeach()
 
 build_consumers(${root}/usr ${WORK_DIR}/consumer)
