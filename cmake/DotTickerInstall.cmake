@@ -30,7 +30,7 @@ foreach(library dotnetwork dottickerquick)
 endforeach()
 set(DOTTICKER_INSTALLED_PROGRAMS "")
 if(TARGET dotticker-render)
-    set(DOTTICKER_INSTALLED_PROGRAMS dotticker-render dotticker-sign dotticker-fleet)
+    set(DOTTICKER_INSTALLED_PROGRAMS dotticker-render dotticker-sign dotticker-fleet dotticker-monitor)
 endif()
 
 # qt_standard_project_setup gives every target the run path $ORIGIN:$ORIGIN/../lib.

@@ -111,12 +111,13 @@ endif()
 set(CPACK_COMPONENT_TOOLS_DEPENDS ${libraries})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME dotticker-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_TOOLS_DESCRIPTION [[LED dot-matrix signs - renderer, live sign and fleet command
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION [[LED dot-matrix signs - renderer, live sign, fleet command and monitor
 dotticker-render writes a show of the board as an animated GIF, PNG frames or
 video; dotticker-sign runs a sign live, on a screen or on LED matrices over
 the network (E1.31/sACN, Art-Net, DDP); dotticker-fleet runs a fleet of signs
-through an MQTT broker and serves the operator's page. Systemd units run a
-sign (dotticker-sign@.service) and the page (dotticker-page.service).]])
+through an MQTT broker and serves the operator's page; dotticker-monitor shows
+what a matrix would show of the frames it receives. Systemd units run a sign
+(dotticker-sign@.service) and the page (dotticker-page.service).]])
 
 # Debian's files for each package: its copyright, its changelog and its
 # lintian overrides (those of every package, then its own) in /usr/share/…;

@@ -66,7 +66,7 @@ endfunction()
 # VERSION, finding its libraries in LIBRARY_DIR: installed programs that start,
 # not only files that exist.
 function(run_installed_programs bin_dir library_dir version)
-    foreach(program dotticker-render dotticker-sign dotticker-fleet)
+    foreach(program dotticker-render dotticker-sign dotticker-fleet dotticker-monitor)
         if(NOT EXISTS ${bin_dir}/${program})
             message(FATAL_ERROR "${program} is not installed in ${bin_dir}")
         endif()

@@ -68,7 +68,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${build}
     -DDOTTICKER_BUILD_BENCH=OFF)
 run(${CMAKE_COMMAND} --build ${build} -j2
     --target dotplatform dotwidgets dotshow dotticker dotnetwork dotticker-render dotticker-sign dotticker-fleet
-        dotticker-manual-pages dottickerplugin dottickerquick dottickerquickplugin)
+        dotticker-monitor dotticker-manual-pages dottickerplugin dottickerquick dottickerquickplugin)
 execute_process(COMMAND cpack -G DEB WORKING_DIRECTORY ${build} COMMAND_ERROR_IS_FATAL ANY)
 
 # Each package: its control fields match each of FIELDS, its file list each of
@@ -164,9 +164,11 @@ check_package(dotticker-tools
         " \\./usr/bin/dotticker-render\n"
         " \\./usr/bin/dotticker-sign\n"
         " \\./usr/bin/dotticker-fleet\n"
+        " \\./usr/bin/dotticker-monitor\n"
         " \\./usr/share/man/man1/dotticker-render\\.1\\.gz\n"
         " \\./usr/share/man/man1/dotticker-sign\\.1\\.gz\n"
         " \\./usr/share/man/man1/dotticker-fleet\\.1\\.gz\n"
+        " \\./usr/share/man/man1/dotticker-monitor\\.1\\.gz\n"
         " \\./usr/lib/systemd/system/dotticker-sign@\\.service\n"
         " \\./usr/lib/systemd/system/dotticker-page\\.service\n"
         " \\./usr/share/doc/dotticker-tools/examples/sign-platform1\\.env\n"
@@ -233,6 +235,7 @@ foreach(program
         ${root}/usr/bin/dotticker-render
         ${root}/usr/bin/dotticker-sign
         ${root}/usr/bin/dotticker-fleet
+        ${root}/usr/bin/dotticker-monitor
         ${libraries}/qt6/plugins/designer/libdottickerplugin.so
         ${libraries}/qt6/qml/DotTicker/libdottickerquickplugin.so)
     output(dynamic readelf -d ${program})
@@ -240,7 +243,7 @@ foreach(program
 endforeach()
 
 # Each manual page is the program's own, of this version, with its options.
-foreach(program dotticker-render dotticker-sign dotticker-fleet)
+foreach(program dotticker-render dotticker-sign dotticker-fleet dotticker-monitor)
     output(page gzip -dc ${root}/usr/share/man/man1/${program}.1.gz)
     string(TOUPPER ${program} title)
     expect_match("${page}" "\n\\.TH ${title} \"1\" \"[^\"]+\" \"${program} ${version_regex}\"" "${program}'s manual page")
