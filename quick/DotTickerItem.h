@@ -77,6 +77,13 @@ class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
 
 public:
+    /// How a dot is drawn.
+    enum DotShape {
+        Square,  ///< the board picture's cell: the dot's 2 × 2 square, its corner unlit
+        Round,   ///< a round LED: a smoothed disc on the gap colour
+    };
+    Q_ENUM(DotShape)
+
     /// An item 300 pixels wide with 11 dot rows, idle, without lines.
     explicit DotTickerItem(QQuickItem* parent = nullptr);
     ~DotTickerItem() override;
