@@ -1,5 +1,7 @@
 #include "DotTickerItem.h"
 
+#include "DotFrameNode.h"
+
 #include <DotTicker/ErrorReport.h>
 
 #include <QAbstractAnimation>
@@ -187,7 +189,48 @@ void DotTickerItem::setFont(const QFont& font)
     emit fontChanged();
 }
 
+DotTickerItem::DotShape DotTickerItem::dotShape() const { return m_dotShape; }
+
+void DotTickerItem::setDotShape(DotShape shape)
+{
+    if (shape == m_dotShape)
+        return;
+    m_dotShape = shape;
+    update();
+    emit dotShapeChanged();
+}
+
 QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
+{
+    // The software renderer draws no shaders: it shows the board picture.
+    if (!QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi()))
+        return updatePictureNode(node);
+    auto* dots = static_cast<DotTicker::DotFrameNode*>(node);
+    // A new node, the first or one after the scene graph let the last go,
+    // needs the dots however old they are.
+    const bool made = !dots;
+    if (made)
+        dots = new DotTicker::DotFrameNode(window());
+    if (m_pictureChanged || made) {
+        dots->setFrame(dotFrame());
+        m_pictureChanged = false;
+    }
+    dots->setShape(m_dotShape);
+    dots->setRect(boardRect());
+    return dots;
+}
+
+QRectF DotTickerItem::boardRect() const
+{
+    // Whole pixels per picture pixel, centred vertically in a taller item.
+    const int shownHeight = FPicture.bitmap().Height() * m_dotSize;
+    const int top = std::max(0, (int(height()) - shownHeight) / 2);
+    return QRectF(0, top, FPicture.bitmap().Width() * m_dotSize, shownHeight);
+}
+
+DotTicker::DotFrame DotTickerItem::dotFrame() const { return FFrame; }
+
+QSGNode* DotTickerItem::updatePictureNode(QSGNode* node)
 {
     auto* texture = static_cast<QSGSimpleTextureNode*>(node);
     if (!texture) {
@@ -199,10 +242,7 @@ QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
         texture->setTexture(window()->createTextureFromImage(FPicture.bitmap().Image()));
         m_pictureChanged = false;
     }
-    // Whole pixels per picture pixel, centred vertically in a taller item.
-    const int shownHeight = FPicture.bitmap().Height() * m_dotSize;
-    const int top = std::max(0, (int(height()) - shownHeight) / 2);
-    texture->setRect(0, top, FPicture.bitmap().Width() * m_dotSize, shownHeight);
+    texture->setRect(boardRect());
     return texture;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DotTickerQuickExport.h"
 
+#include <DotTicker/DotFrame.h>
 #include <DotTicker/DotShow.h>
 
 #include <QFont>
@@ -18,7 +19,10 @@ class QAbstractAnimation;
 /// and operations; it needs Qt GUI and Qt Quick only. The board picture is as
 /// wide as the item (whole dot columns, at least one) and 3 × rows high; it is
 /// drawn at dotSize pixels per picture pixel, centred vertically in a taller
-/// item, and a scaled item keeps its dots crisp. Lines are drawn in the
+/// item, and a scaled item keeps its dots crisp. On a GPU (any renderer but
+/// the software one) the item's shaders draw the dots, as square cells or, by
+/// dotShape, round ones, from a texture of one texel a dot; the software
+/// renderer draws the board picture, square. Lines are drawn in the
 /// board's Japanese Gothic, its dot faces at the rows they fit, unless `font`
 /// is set.
 ///
@@ -75,6 +79,9 @@ class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
     /// height. Default: the board's Japanese Gothic ("ＭＳ Ｐゴシック"), whose
     /// dot faces draw the rows they fit.
     Q_PROPERTY(QFont font READ font WRITE setFont NOTIFY fontChanged)
+    /// How a dot is drawn on a GPU; default Square. The software renderer
+    /// draws square dots whatever the shape.
+    Q_PROPERTY(DotShape dotShape READ dotShape WRITE setDotShape NOTIFY dotShapeChanged)
 
 public:
     /// How a dot is drawn.
@@ -101,6 +108,8 @@ public:
     int dotSize() const;
     /// The face lines are drawn in.
     QFont font() const;
+    /// How a dot is drawn.
+    DotShape dotShape() const;
 
 public Q_SLOTS:
     /// Sets litColor.
@@ -132,6 +141,8 @@ public Q_SLOTS:
     void setDotSize(int pixels);
     /// Sets font.
     void setFont(const QFont& font);
+    /// Sets dotShape; the board is drawn again.
+    void setDotShape(DotShape shape);
 
 Q_SIGNALS:
     /// A line feed loaded line \a index.
@@ -169,11 +180,14 @@ Q_SIGNALS:
     void dotSizeChanged();
     /// font changed.
     void fontChanged();
+    /// dotShape changed.
+    void dotShapeChanged();
 
 protected:
     /// Starts the show a declaration asked for, on the line it named.
     void componentComplete() override;
-    /// Hands the board picture to the scene graph as a texture, filtered nearest.
+    /// Hands the board's dots to the scene graph: a DotFrameNode on a GPU,
+    /// else the board picture as a texture, filtered nearest.
     QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
     /// A new width draws the board picture again at the show's position.
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -189,6 +203,9 @@ private:
 
     void FitWidth();
     void Advance();
+    QRectF boardRect() const;
+    DotTicker::DotFrame dotFrame() const;
+    QSGNode* updatePictureNode(QSGNode* node);
 
     TFont m_font;
     QFont m_face;
@@ -196,6 +213,7 @@ private:
     bool m_declaredRunning = false;
     std::optional<int> m_declaredLine;
     int m_dotSize = 1;
+    DotShape m_dotShape = Square;
     bool m_pictureChanged = true;
     // Runs while the show runs; each of its frames calls Advance().
     QAbstractAnimation* m_frames;

@@ -23,7 +23,7 @@ cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j"$(nproc)" \
         --test-output-size-passed 10000000 --test-output-size-failed 10000000 \
-        -E '^(demo_end_to_end|sign_fullscreen|sign_window|installed_package_consumer|debian_package|static_build|quick_scaled_item_on_opengl)$'
+        -E '^(demo_end_to_end|sign_fullscreen|sign_window|installed_package_consumer|debian_package|static_build|quick_item_on_opengl|quick_dots_on_opengl_at_ratio_[12])$'
 if grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' build-asan/Testing/Temporary/LastTest.log; then
     echo "A sanitizer reported an error (build-asan/Testing/Temporary/LastTest.log)." >&2
     exit 1

@@ -554,6 +554,60 @@ TEST(QuickItem, ADotSizeGrowsTheBoardCrispAndCentred)
     EXPECT_EQ(ticker->currentLine(), line);
 }
 
+// On a GPU a round dot is a disc on the gap where the board's square dot is,
+// without the square's unlit corner; the software renderer draws the picture
+// whatever the shape.
+TEST(QuickItem, ARoundDotIsADiscOnAGpuAndTheSquareInSoftware)
+{
+    QQmlEngine engine;
+    const std::unique_ptr<QObject> root = Create(engine, R"(
+        import QtQuick
+        import DotTicker
+        Window {
+            width: 120; height: 60; visible: true
+            DotTicker {
+                objectName: "ticker"; width: 90; rows: 4; dotSize: 4; dotShape: DotTicker.Round
+                lines: ["I"]; litColor: "red"
+            }
+        })");
+    ASSERT_NE(root, nullptr);
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* ticker = window->findChild<DotTickerItem*>(QStringLiteral("ticker"));
+    QSignalSpy changed(ticker, &DotTickerItem::dotShapeChanged);
+    ticker->setDotShape(DotTickerItem::Round);
+    EXPECT_EQ(changed.count(), 0);
+    ticker->start();
+    for (int tick = 0; tick < 6; ++tick)
+        ticker->tick();
+
+    const QImage picture = ticker->BoardPicture().Image();
+    const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    const bool onGpu = QSGRendererInterface::isApiRhiBased(window->rendererInterface()->graphicsApi());
+    int lit = 0;
+    for (int row = 0; row < picture.height() / 3; ++row)
+        for (int column = 0; column < picture.width() / 3; ++column) {
+            SCOPED_TRACE("dot " + std::to_string(column) + "," + std::to_string(row));
+            const QRgb color = picture.pixel(3 * column + 1, 3 * row + 1);
+            const QRgb unlit = picture.pixel(3 * column + 2, 3 * row + 2);
+            const QRgb gap = picture.pixel(3 * column, 3 * row);
+            lit += color == qRgb(255, 0, 0);
+            // A cell is 12 pixels square, the dot's centre at (8, 8), where
+            // the square's unlit corner begins.
+            const QPoint cell(12 * column, 12 * row);
+            ASSERT_EQ(shown.pixel(cell), gap);
+            ASSERT_EQ(shown.pixel(cell + QPoint(6, 6)), color);
+            ASSERT_EQ(shown.pixel(cell + QPoint(7, 7)), color);
+            ASSERT_EQ(shown.pixel(cell + QPoint(8, 8)), onGpu ? color : unlit);
+            ASSERT_EQ(shown.pixel(cell + QPoint(11, 11)), onGpu ? gap : unlit);
+        }
+    EXPECT_GT(lit, 0);
+
+    ticker->setDotShape(DotTickerItem::Square);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(window->grabWindow().convertToFormat(QImage::Format_RGB32).pixel(11, 11), picture.pixel(2, 2));
+}
+
 // A value out of range is reported with a QML warning that names the
 // property, and ignored.
 TEST(QuickItem, AValueOutOfRangeIsReportedAndIgnored)
