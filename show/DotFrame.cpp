@@ -56,6 +56,8 @@ QRgb DotFrame::unlitColor(int column, int row) const { return d->unlits[d->at(co
 QRgb DotFrame::gapColor(int column, int row) const { return d->gaps[d->at(column, row)]; }
 bool DotFrame::isLit(int column, int row) const { return color(column, row) != unlitColor(column, row); }
 const QRgb* DotFrame::colorLine(int row) const { return d->colors.data() + d->at(0, row); }
+const QRgb* DotFrame::unlitLine(int row) const { return d->unlits.data() + d->at(0, row); }
+const QRgb* DotFrame::gapLine(int row) const { return d->gaps.data() + d->at(0, row); }
 
 void DotFrame::setDot(int column, int row, QRgb color, QRgb unlit, QRgb gap)
 {

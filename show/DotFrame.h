@@ -51,6 +51,10 @@ public:
     /// The colours of row \a row, columns() of them from left to right, for
     /// outputs that read a row at a time.
     const QRgb* colorLine(int row) const;
+    /// The unlit colours of row \a row, as colorLine() gives its colours.
+    const QRgb* unlitLine(int row) const;
+    /// The gap colours of row \a row, as colorLine() gives its colours.
+    const QRgb* gapLine(int row) const;
 
     /// Sets one dot; \a color is \a unlit for a dot that is off.
     void setDot(int column, int row, QRgb color, QRgb unlit, QRgb gap);

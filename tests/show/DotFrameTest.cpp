@@ -125,6 +125,8 @@ void ExpectSame(const DotFrame& frame, const PlainFrame& plain)
             ASSERT_EQ(frame.unlitColor(column, row), dot.unlit) << column << "," << row;
             ASSERT_EQ(frame.gapColor(column, row), dot.gap) << column << "," << row;
             ASSERT_EQ(frame.colorLine(row)[column], dot.color) << column << "," << row;
+            ASSERT_EQ(frame.unlitLine(row)[column], dot.unlit) << column << "," << row;
+            ASSERT_EQ(frame.gapLine(row)[column], dot.gap) << column << "," << row;
         }
     }
 }
@@ -164,4 +166,16 @@ TEST(DotFrame, ScrollsAnyDistanceAsIfItMovedItsDots)
         EXPECT_EQ(frame, unscrolled);
         EXPECT_EQ(frame.picture(), unscrolled.picture());
     }
+}
+
+TEST(DotFrame, LinesHoldARowOfEachColour)
+{
+    DotFrame frame(3, 2, Unlit, Gap);
+    frame.setDot(1, 1, Red, Lit, Unlit);
+    EXPECT_EQ(frame.colorLine(1)[1], Red);
+    EXPECT_EQ(frame.unlitLine(1)[1], Lit);
+    EXPECT_EQ(frame.gapLine(1)[1], Unlit);
+    EXPECT_EQ(frame.colorLine(1)[2], Unlit);
+    EXPECT_EQ(frame.unlitLine(0)[1], Unlit);
+    EXPECT_EQ(frame.gapLine(0)[1], Gap);
 }
