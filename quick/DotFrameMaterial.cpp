@@ -8,7 +8,7 @@ namespace DotTicker {
 namespace {
 
 // The shaders of one dot shape; both shapes share the uniform block
-// { qt_Matrix, qt_Opacity, dots } and the textures at bindings 1 and 2.
+// { qt_Matrix, qt_Opacity, texel } and the textures at bindings 1 and 2.
 class DotFrameShader : public QSGMaterialShader
 {
 public:
@@ -31,11 +31,11 @@ public:
             const float opacity = state.opacity();
             std::memcpy(buffer + 64, &opacity, sizeof opacity);
         }
-        // The old material may be this one with new textures: the size is
-        // written every time.
-        const QSize size = static_cast<DotFrameMaterial*>(newMaterial)->colors()->textureSize();
-        const float dots[2] = {float(size.width()), float(size.height())};
-        std::memcpy(buffer + 72, dots, sizeof dots);
+        // The old material may be this one with new textures: the texel's
+        // size is written every time.
+        const QSize dots = static_cast<DotFrameMaterial*>(newMaterial)->colors()->textureSize();
+        const float texel[2] = {1.0f / dots.width(), 1.0f / dots.height()};
+        std::memcpy(buffer + 72, texel, sizeof texel);
         return true;
     }
 

@@ -24,9 +24,11 @@ QImage CellColorImage(const DotFrame& frame)
     QImage image(2 * frame.columns(), frame.rows(), QImage::Format_RGB32);
     for (int row = 0; row < frame.rows(); ++row) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+        const QRgb* unlits = frame.unlitLine(row);
+        const QRgb* gaps = frame.gapLine(row);
         for (int column = 0; column < frame.columns(); ++column) {
-            line[2 * column] = frame.unlitColor(column, row);
-            line[2 * column + 1] = frame.gapColor(column, row);
+            line[2 * column] = unlits[column];
+            line[2 * column + 1] = gaps[column];
         }
     }
     return image;
@@ -37,11 +39,11 @@ bool SameCellColors(const DotFrame& a, const DotFrame& b)
 {
     if (a.columns() != b.columns() || a.rows() != b.rows())
         return false;
+    const size_t bytes = a.columns() * sizeof(QRgb);
     for (int row = 0; row < a.rows(); ++row)
-        for (int column = 0; column < a.columns(); ++column)
-            if (a.unlitColor(column, row) != b.unlitColor(column, row)
-                || a.gapColor(column, row) != b.gapColor(column, row))
-                return false;
+        if (std::memcmp(a.unlitLine(row), b.unlitLine(row), bytes) != 0
+            || std::memcmp(a.gapLine(row), b.gapLine(row), bytes) != 0)
+            return false;
     return true;
 }
 
