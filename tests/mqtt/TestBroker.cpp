@@ -134,10 +134,37 @@ QString TTestBroker::WriteConfiguration()
                                     "listener %2 127.0.0.1\n%5"
                                     "listener %3 127.0.0.1\n%5require_certificate true\n"
                                     "listener %4 127.0.0.1\n")
-                         .arg(directory).arg(FTlsPort).arg(FClientCertPort).arg(FPlainPort).arg(tls);
+                         .arg(directory).arg(FTlsPort).arg(FClientCertPort).arg(FPlainPort).arg(tls)
+        + FMoreConfiguration;
     if (!Write(directory + QStringLiteral("/mosquitto.conf"), configuration.toUtf8()))
         return QStringLiteral("cannot write the configuration");
     return {};
+}
+
+QString TTestBroker::AddUser(const QString& User)
+{
+    if (!FSetUpError.isEmpty())
+        return FSetUpError;
+    return Run(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-b"), QStringLiteral("passwords"), User, User + QStringLiteral("-pw")},
+               FDirectory.path());
+}
+
+QString TTestBroker::AddToAcl(const QByteArray& Lines)
+{
+    if (!FSetUpError.isEmpty())
+        return FSetUpError;
+    QFile acl(FDirectory.filePath(QStringLiteral("acl")));
+    if (!acl.open(QIODevice::Append) || acl.write("\n" + Lines) != Lines.size() + 1)
+        return QStringLiteral("cannot add to the ACL");
+    return {};
+}
+
+QString TTestBroker::SetMoreConfiguration(const QString& Lines)
+{
+    if (!FSetUpError.isEmpty())
+        return FSetUpError;
+    FMoreConfiguration = Lines;
+    return WriteConfiguration();
 }
 
 QString TTestBroker::ReadmeSettings()

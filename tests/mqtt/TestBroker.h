@@ -26,6 +26,13 @@ public:
     // Ends it with SIGTERM: it saves its database and ends.
     void Stop();
 
+    // Before Start: another user, its password its name with "-pw"; lines
+    // added to the ACL; lines after the listeners of the configuration (a
+    // bridge). Each returns empty on success, else why not.
+    QString AddUser(const QString& User);
+    QString AddToAcl(const QByteArray& Lines);
+    QString SetMoreConfiguration(const QString& Lines);
+
     // Settings for User over TLS (with the test's CA) or plain MQTT.
     TBrokerSettings Settings(const QString& User, bool Tls = true) const;
     QString Directory() const;
@@ -52,5 +59,6 @@ private:
     quint16 FClientCertPort = 0;
     quint16 FPlainPort = 0;
     QString FSetUpError;
+    QString FMoreConfiguration;
     bool FStarted = false;   // it has listened once: a restart keeps the ports
 };
