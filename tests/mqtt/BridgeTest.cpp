@@ -155,14 +155,14 @@ class BridgeTest : public BrokerTest
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(FCentre.AddUser(QStringLiteral("station-ueno")), QString());
-        ASSERT_EQ(FCentre.AddToAcl(Example(QStringLiteral("central.acl"))), QString());
-        ASSERT_EQ(FCentre.Start(), QString());
+        ASSERT_EQ(FCentre.AddUser(QStringLiteral("station-ueno")).toStdString(), "");
+        ASSERT_EQ(FCentre.AddToAcl(Example(QStringLiteral("central.acl"))).toStdString(), "");
+        ASSERT_EQ(FCentre.Start().toStdString(), "");
         FLine = std::make_unique<TLinkRelay>(FCentre.TlsPort());
         ASSERT_NE(FLine->Port(), 0);
         const QString bridge = StationBridge();
         ASSERT_FALSE(bridge.isEmpty());
-        ASSERT_EQ(FBroker.SetMoreConfiguration(bridge), QString());
+        ASSERT_EQ(FBroker.SetMoreConfiguration(bridge).toStdString(), "");
         BrokerTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -326,7 +326,8 @@ TEST_F(BridgeTest, TheCentreSetsAGroupItsSignsFollowThroughACutAndCatchUp)
     }));
     EXPECT_TRUE(CentreLists({{QStringLiteral("p1-north"), showingTokyo}, {QStringLiteral("p1-south"), showingTokyo}}));
     EXPECT_TRUE(north.Showing());
-    EXPECT_EQ(Lines(FStationWatch->LatestObject(AtStation.SignState(QStringLiteral("p1-north")))), tokyo);
+    EXPECT_EQ(Lines(FStationWatch->LatestObject(AtStation.SignState(QStringLiteral("p1-north")))).join(QLatin1Char('|')).toStdString(),
+              "東京行|Tokyo");
 
     // The line back: the set and the clear made during the cut reach the sign, and the centre sees the states as they are.
     FLine->Restore();
@@ -341,10 +342,14 @@ TEST_F(BridgeTest, TheCentreSetsAGroupItsSignsFollowThroughACutAndCatchUp)
     // The alert, made for then, never showed; no state came back down to the station as another sign's.
     for (const QByteArray& payload : FStationWatch->Seen(AtStation.SignState(QStringLiteral("p1-north")))) {
         const QJsonObject state = QJsonDocument::fromJson(payload).object();
-        EXPECT_EQ(state.value(QStringLiteral("alert")).toString(), QString()) << payload.constData();
-        EXPECT_EQ(state.value(QStringLiteral("error")).toString(), QString()) << payload.constData();
+        EXPECT_EQ(state.value(QStringLiteral("alert")).toString().toStdString(), "") << payload.constData();
+        EXPECT_EQ(state.value(QStringLiteral("error")).toString().toStdString(), "") << payload.constData();
     }
-    EXPECT_EQ(north.Errors(), QString());
+    EXPECT_EQ(north.Errors().toStdString(), "");
+
+    // A sign retired at the station's broker leaves the centre's list too.
+    ASSERT_EQ(Publish(AtStation.SignState(QStringLiteral("p1-south")), QByteArray()).toStdString(), "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !List().contains(QStringLiteral("p1-south")); }, 30000));
 }
 
 // A state that fits the station's packet limit (the README's, 1 MiB) grows by
@@ -357,8 +362,8 @@ TEST_F(BridgeTest, AStateTooLargeForTheCentreStaysAtTheStation)
     const qsizetype payloadSize = 1048576 - 4 - (1 + 3 + 2 + big.toUtf8().size() + 2 + 1);
     const QByteArray head = R"({"online": true, "lines": [")";
     const QByteArray tail = R"("]})";
-    ASSERT_EQ(Publish(big, head + QByteArray(payloadSize - head.size() - tail.size(), 'x') + tail), QString());
-    ASSERT_EQ(Publish(AtStation.SignState(QStringLiteral("p9-small")), R"({"online": true})"), QString());
+    ASSERT_EQ(Publish(big, head + QByteArray(payloadSize - head.size() - tail.size(), 'x') + tail).toStdString(), "");
+    ASSERT_EQ(Publish(AtStation.SignState(QStringLiteral("p9-small")), R"({"online": true})").toStdString(), "");
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !FCentreWatch->Latest(AtCentre.SignState(QStringLiteral("p9-small"))).isEmpty(); }, 30000));
     EXPECT_EQ(FCentreWatch->Latest(AtCentre.SignState(QStringLiteral("p9-big"))), QByteArray());
