@@ -125,7 +125,7 @@ public:
             raw->NextLine.setInterval(lineEvery);
             raw->NextLine.callOnTimeout([raw] {
                 raw->Line = 1 - raw->Line;
-                raw->Link->ReportShow(raw->Line, true, QString());
+                raw->Link->ReportShow(raw->Line, true, std::nullopt);
             });
             FIndex.insert(id, index);
             FSigns.push_back(std::move(sign));
