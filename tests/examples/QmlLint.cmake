@@ -1,18 +1,24 @@
-# Runs qmllint on the Qt Quick example and on every QML snippet of the README,
-# each snippet written to a file of its own so that none can rot unseen. Any
-# message of qmllint, or a failing exit, fails the test.
-# cmake -DQMLLINT=… -DIMPORT_DIR=… -DREADME=… -DEXAMPLE=… -DWORK_DIR=… -P QmlLint.cmake
+# Runs qmllint on the Qt Quick example and on every QML snippet of the
+# documents (Markdown files, separated by |), each snippet written to a file of
+# its own so that none can rot unseen. Any message of qmllint, or a failing
+# exit, fails the test.
+# cmake -DQMLLINT=… -DIMPORT_DIR=… -DDOCUMENTS=a.md|b.md -DEXAMPLE=… -DWORK_DIR=… -P QmlLint.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 
 # A QML snippet may hold semicolons, which CMake's lists would split on.
-file(READ ${README} readme)
-string(REPLACE ";" "<semicolon>" readme "${readme}")
-string(REGEX MATCHALL "```qml\n[^`]*```" snippets "${readme}")
-list(LENGTH snippets count)
-if(count EQUAL 0)
-    message(FATAL_ERROR "no QML snippet found in ${README}")
-endif()
+string(REPLACE "|" ";" documents "${DOCUMENTS}")
+set(snippets)
+foreach(document IN LISTS documents)
+    file(READ ${document} text)
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REGEX MATCHALL "```qml\n[^`]*```" found "${text}")
+    list(LENGTH found count)
+    if(count EQUAL 0)
+        message(FATAL_ERROR "no QML snippet found in ${document}")
+    endif()
+    list(APPEND snippets ${found})
+endforeach()
 
 set(files ${EXAMPLE})
 set(number 0)
@@ -20,7 +26,7 @@ foreach(snippet IN LISTS snippets)
     math(EXPR number "${number} + 1")
     string(REGEX REPLACE "^```qml\n(.*)```$" "\\1" snippet "${snippet}")
     string(REPLACE "<semicolon>" ";" snippet "${snippet}")
-    set(file ${WORK_DIR}/ReadmeSnippet${number}.qml)
+    set(file ${WORK_DIR}/Snippet${number}.qml)
     file(WRITE ${file} "${snippet}")
     list(APPEND files ${file})
 endforeach()

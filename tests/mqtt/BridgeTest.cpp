@@ -147,7 +147,7 @@ struct TFleetResult
     QString Errors;
 };
 
-// A station's broker (the fixture's own, with the README's configuration)
+// A station's broker (the fixture's own, with the fleet guide's configuration)
 // bridged to a central one by the example's bridge configuration, over a line
 // the test can cut; operators watching the signs' states at both ends.
 class BridgeTest : public BrokerTest
@@ -352,7 +352,7 @@ TEST_F(BridgeTest, TheCentreSetsAGroupItsSignsFollowThroughACutAndCatchUp)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !List().contains(QStringLiteral("p1-south")); }, 30000));
 }
 
-// A state that fits the station's packet limit (the README's, 1 MiB) grows by
+// A state that fits the station's packet limit (the fleet guide's, 1 MiB) grows by
 // the station's tree at the centre and no longer fits there: it stays at the
 // station, and the bridge carries on with the next.
 TEST_F(BridgeTest, AStateTooLargeForTheCentreStaysAtTheStation)
@@ -370,16 +370,16 @@ TEST_F(BridgeTest, AStateTooLargeForTheCentreStaysAtTheStation)
     EXPECT_EQ(FCentreWatch->Seen(LinkState), QList<QByteArray>{"1"}) << FCentre.Log().toStdString();
 }
 
-// The README shows the example files as they are, so the recipe is what this test runs.
-TEST(BridgeExampleTest, TheReadmeShowsTheBridgeFiles)
+// The fleet guide shows the example files as they are, so the recipe is what this test runs.
+TEST(BridgeExampleTest, TheGuideShowsTheBridgeFiles)
 {
-    QFile readme(QStringLiteral(DOTTICKER_README));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QByteArray text = readme.readAll();
+    QFile guide(QStringLiteral(DOTTICKER_FLEET_GUIDE));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QByteArray text = guide.readAll();
     for (const QString& name : {QStringLiteral("station.conf"), QStringLiteral("central.acl")}) {
         const QByteArray example = Example(name);
         ASSERT_FALSE(example.isEmpty()) << name.toStdString();
-        EXPECT_TRUE(text.contains("```\n" + example + "```\n")) << "README.md does not show examples/mosquitto-bridge/" << name.toStdString();
+        EXPECT_TRUE(text.contains("```\n" + example + "```\n")) << "docs/fleet.md does not show examples/mosquitto-bridge/" << name.toStdString();
     }
 }
 

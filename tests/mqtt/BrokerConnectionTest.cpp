@@ -33,7 +33,7 @@ TEST_F(BrokerConnectionTest, RefusedSubscriptionsAreReported)
 }
 
 // Nothing sent: not connected, a topic MQTT does not take, a message larger
-// than the broker takes (the README's limit, 1 MiB) each say so.
+// than the broker takes (the fleet guide's limit, 1 MiB) each say so.
 TEST_F(BrokerConnectionTest, PublishSaysWhyNothingWasSent)
 {
     TBrokerConnection closed(FBroker.Settings(QStringLiteral("operator")), QString());

@@ -331,7 +331,7 @@ TEST_F(FleetCommandTest, ForgetRemovesASignsState)
     }
 }
 
-// The README's broker saves a change at once: a set cleared just before the
+// The fleet guide's broker saves a change at once: a set cleared just before the
 // broker crashes stays cleared, where a database saved every half hour
 // brought the set back.
 TEST_F(FleetCommandTest, AClearedSetStaysClearedThroughABrokerCrash)

@@ -142,7 +142,7 @@ TEST_F(SignLinkTest, BadMessagesChangeNothingAndTheErrorIsPublished)
     }));
 }
 
-// A state larger than the broker takes (the README's limit, 1 MiB; here a
+// A state larger than the broker takes (the fleet guide's limit, 1 MiB; here a
 // lines file's long lines) goes out without its lines and says why, in the
 // state and once on stderr; the states after it too, and whole again once
 // they fit.

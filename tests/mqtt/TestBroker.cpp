@@ -119,9 +119,9 @@ QString TTestBroker::WriteConfiguration()
     FTlsPort = ports[0];
     FClientCertPort = ports[1];
     FPlainPort = ports[2];
-    QString configuration = ReadmeSettings();
+    QString configuration = GuideSettings();
     if (configuration.isEmpty())
-        return QStringLiteral("README.md shows no Mosquitto configuration (dotticker.conf) with a listener");
+        return QStringLiteral("docs/fleet.md shows no Mosquitto configuration (dotticker.conf) with a listener");
     configuration.replace(QRegularExpression(QStringLiteral("^password_file .*$"), QRegularExpression::MultilineOption),
                           QStringLiteral("password_file %1/passwords").arg(directory));
     configuration.replace(QRegularExpression(QStringLiteral("^acl_file .*$"), QRegularExpression::MultilineOption),
@@ -167,12 +167,12 @@ QString TTestBroker::SetMoreConfiguration(const QString& Lines)
     return WriteConfiguration();
 }
 
-QString TTestBroker::ReadmeSettings()
+QString TTestBroker::GuideSettings()
 {
-    QFile readme(QStringLiteral(DOTTICKER_README));
-    if (!readme.open(QIODevice::ReadOnly))
+    QFile guide(QStringLiteral(DOTTICKER_FLEET_GUIDE));
+    if (!guide.open(QIODevice::ReadOnly))
         return {};
-    const QString text = QString::fromUtf8(readme.readAll());
+    const QString text = QString::fromUtf8(guide.readAll());
     // The block after the file's name, up to its first listener.
     const qsizetype name = text.indexOf(QLatin1String("`/etc/mosquitto/conf.d/dotticker.conf`"));
     const qsizetype start = text.indexOf(QLatin1String("```\n"), name);

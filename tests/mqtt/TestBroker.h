@@ -6,10 +6,10 @@
 #include <QTemporaryDir>
 
 // A Mosquitto broker of a test's own on 127.0.0.1, in a directory of its own,
-// with the README's configuration (its settings before the first listener,
+// with the fleet guide's configuration (its settings before the first listener,
 // persistence and the packet limit among them), a CA and certificates made
 // with openssl, a password file made with mosquitto_passwd and the ACL of the
-// README. Three listeners on free ports: TLS, TLS that requires a client
+// fleet guide. Three listeners on free ports: TLS, TLS that requires a client
 // certificate, and plain MQTT. Users: "operator" (everything under dotticker/), the signs
 // "p1-north" and "p1-south" (group platform-1) and "p2-north" (group
 // platform-2); each user's password is its name with "-pw".
@@ -49,8 +49,8 @@ private:
     QString MakeFiles();
     // Picks free ports and writes the configuration for them.
     QString WriteConfiguration();
-    // The README's broker settings, up to its first listener; empty when it shows none.
-    static QString ReadmeSettings();
+    // The fleet guide's broker settings, up to its first listener; empty when it shows none.
+    static QString GuideSettings();
     QString StartOnce();
 
     QTemporaryDir FDirectory;

@@ -21,20 +21,20 @@ QStringList TableRows()
     return rows;
 }
 
-// The README's table of outputs under "Drive a real LED sign": each row's
+// The live sign guide's table of outputs under "Drive a real LED sign": each row's
 // first four cells, as TableRows writes them.
-QStringList ReadmeRows()
+QStringList GuideRows()
 {
-    QFile readme(QStringLiteral(README_FILE));
-    if (!readme.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "cannot read " << README_FILE;
+    QFile guide(QStringLiteral(SIGN_GUIDE));
+    if (!guide.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << SIGN_GUIDE;
         return {};
     }
-    const QString text = QString::fromUtf8(readme.readAll());
+    const QString text = QString::fromUtf8(guide.readAll());
     const qsizetype section = text.indexOf(QStringLiteral("\n## Drive a real LED sign\n"));
     const qsizetype table = text.indexOf(QStringLiteral("\n| Option | Output | Port | Addresses |"), section);
     if (section < 0 || table < 0) {
-        ADD_FAILURE() << "no table of outputs in the README's section \"Drive a real LED sign\"";
+        ADD_FAILURE() << "no table of outputs in docs/sign.md's section \"Drive a real LED sign\"";
         return {};
     }
     QStringList rows;
@@ -46,11 +46,11 @@ QStringList ReadmeRows()
     return rows;
 }
 
-// The README lists exactly the outputs of the table, in its order, with
+// The live sign guide lists exactly the outputs of the table, in its order, with
 // their ports and address families.
-TEST(OutputTable, ReadmeListsEveryOutput)
+TEST(OutputTable, GuideListsEveryOutput)
 {
-    EXPECT_EQ(ReadmeRows().join(u'\n').toStdString(), TableRows().join(u'\n').toStdString());
+    EXPECT_EQ(GuideRows().join(u'\n').toStdString(), TableRows().join(u'\n').toStdString());
 }
 
 // The sign's help lists exactly the outputs of the table in its description,

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The operator's page in headless Chromium, against a real Mosquitto (the
-README's password file and ACL) and three headless signs in clock mode:
+the fleet guide's password file and ACL) and three headless signs in clock mode:
 
 - the wall shows the three boards grouped by group, their pictures change,
   and a picture the page shows is, dot for dot, the one the sign itself sent

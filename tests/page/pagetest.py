@@ -1,5 +1,5 @@
 """Helpers of the page's tests: a Mosquitto of the test's own with the
-README's password file and ACL, headless signs feeding DDP receivers on
+the fleet guide's password file and ACL, headless signs feeding DDP receivers on
 loopback, the page's server, and headless Chromium driven by chromedriver."""
 
 import json
@@ -30,7 +30,7 @@ def remove_directories():
     for path in directories:
         shutil.rmtree(path, ignore_errors=True)
 
-# The README's ACL, with a sign of a second platform; the broker tests use it too.
+# The fleet guide's ACL, with a sign of a second platform; the broker tests use it too.
 # The intruder is a sign account of no platform, whose state says what it likes.
 ACL = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mqtt', 'signs.acl')
 USERS = ['operator', 'p1-north', 'p1-south', 'p2-north', 'intruder']

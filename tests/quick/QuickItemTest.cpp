@@ -700,13 +700,16 @@ TEST(QuickItem, AFontGivesTheLinesItsFace)
     EXPECT_EQ(item.font(), bold);
 }
 
-// Every QML snippet of the README is a whole file that loads, without a
-// warning, into a window with a board.
+// Every QML snippet of the README and the Qt guide is a whole file that
+// loads, without a warning, into a window with a board.
 TEST(Readme, EveryQmlSnippetLoadsWithoutAWarning)
 {
-    QFile readme(QStringLiteral(README_MD));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll());
+    QString text;
+    for (const char* path : {README_MD, QT_GUIDE_MD}) {
+        QFile document(QString::fromUtf8(path));
+        ASSERT_TRUE(document.open(QIODevice::ReadOnly)) << path;
+        text += QString::fromUtf8(document.readAll());
+    }
     static const QRegularExpression snippet(QStringLiteral("```qml\n(.*?)```"),
                                             QRegularExpression::DotMatchesEverythingOption);
     int count = 0;

@@ -7,7 +7,7 @@ around. Esc ends the program with status 0; so does closing the window as a
 window manager's close box does. Nothing is printed.
 
 Usage: sign_fullscreen_test.py PATH/TO/dotticker-sign [SCREENSHOT.png]
-With a second argument the screenshot is kept there (the README's picture)."""
+With a second argument the screenshot is kept there (the live sign guide's picture)."""
 
 import os
 import shutil
