@@ -1,0 +1,34 @@
+"""The code blocks of a Markdown document, taken as the reader sees them."""
+
+import re
+
+
+def blocks(path, heading, language='sh'):
+    """The code blocks of one language in the section under a heading (up to
+    the next heading of the same or a higher level), in their order."""
+    with open(path, encoding='utf-8') as file:
+        lines = file.read().split('\n')
+    level = len(heading) - len(heading.lstrip('#'))
+    try:
+        start = lines.index(heading)
+    except ValueError:
+        raise SystemExit(f'{path} has no heading "{heading}"')
+    found, block, fence = [], None, False
+    for line in lines[start + 1:]:
+        if line.startswith('```'):
+            if not fence and line == '```' + language:
+                block = []
+            elif fence and block is not None:
+                found.append('\n'.join(block) + '\n')
+                block = None
+            fence = not fence
+            continue
+        if not fence:
+            match = re.match(r'^(#+) ', line)
+            if match and len(match.group(1)) <= level:
+                break
+        elif block is not None:
+            block.append(line)
+    if not found:
+        raise SystemExit(f'{path} shows no {language} block under "{heading}"')
+    return found
