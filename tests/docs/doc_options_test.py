@@ -23,8 +23,8 @@ OPERATORS = {'|', '||', '&&', ';', '&', '>', '>>', '<', '2>&1', '2>', '&>'}
 def sh_blocks(path):
     with open(path, encoding='utf-8') as file:
         text = file.read()
-    for match in re.finditer(r'^```sh\n(.*?)^```$', text, re.M | re.S):
-        yield match.group(1).replace('\\\n', ' ')
+    for match in re.finditer(r'^( *)```sh\n(.*?)^\1```$', text, re.M | re.S):
+        yield match.group(2).replace('\\\n', ' ')
 
 
 def invocations(block):

@@ -13,11 +13,12 @@ def blocks(path, heading, language='sh'):
         start = lines.index(heading)
     except ValueError:
         raise SystemExit(f'{path} has no heading "{heading}"')
-    found, block, fence = [], None, False
+    # A block may be indented, in a list item: its lines lose the fence's indent.
+    found, block, fence, indent = [], None, False, 0
     for line in lines[start + 1:]:
-        if line.startswith('```'):
-            if not fence and line == '```' + language:
-                block = []
+        if line.lstrip().startswith('```'):
+            if not fence and line.strip() == '```' + language:
+                block, indent = [], len(line) - len(line.lstrip())
             elif fence and block is not None:
                 found.append('\n'.join(block) + '\n')
                 block = None
@@ -28,7 +29,7 @@ def blocks(path, heading, language='sh'):
             if match and len(match.group(1)) <= level:
                 break
         elif block is not None:
-            block.append(line)
+            block.append(line[indent:])
     if not found:
         raise SystemExit(f'{path} shows no {language} block under "{heading}"')
     return found
