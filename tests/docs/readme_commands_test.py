@@ -6,9 +6,11 @@
   the monitor, given where to write its frames and how many, must end with
   them written and universe 1's packets counted;
 - the fleet's lines are lines of the fleet guide's operator path, which
-  operator_path runs whole.
+  operator_path runs whole;
+- the live sign guide's monitor that writes ten frames as a GIF, run as it
+  stands there with the guide's sign sending to it, must end with its GIF.
 
-readme_commands_test.py README FLEET_GUIDE DOTTICKER_RENDER DOTTICKER_SIGN DOTTICKER_MONITOR"""
+readme_commands_test.py README FLEET_GUIDE SIGN_GUIDE DOTTICKER_RENDER DOTTICKER_SIGN DOTTICKER_MONITOR"""
 
 import os
 import shlex
@@ -21,7 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import netns  # noqa: E402
 import docblocks  # noqa: E402
 
-README, GUIDE, RENDER, SIGN, MONITOR = (os.path.abspath(argument) for argument in sys.argv[1:6])
+README, GUIDE, SIGN_GUIDE, RENDER, SIGN, MONITOR = (os.path.abspath(argument) for argument in sys.argv[1:7])
 PROGRAMS = {os.path.basename(path): path for path in (RENDER, SIGN, MONITOR)}
 
 
@@ -73,6 +75,30 @@ def check_live_sign(directory, environment):
     return []
 
 
+def check_monitor_gif(directory, environment):
+    watch, record = docblocks.blocks(SIGN_GUIDE, '## Watch a sign without hardware')[:2]
+    signs = [line for line in watch.replace('\\\n', ' ').split('\n') if line.startswith('dotticker-sign ')]
+    monitors = [line for line in record.replace('\\\n', ' ').split('\n') if line.startswith('dotticker-monitor ')]
+    if len(signs) != 1 or len(monitors) != 1:
+        return [f'the live sign guide shows {len(signs)} signs and {len(monitors)} monitors writing a GIF, not one each']
+    monitor = subprocess.Popen(command(monitors[0]), cwd=directory, env=environment, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, text=True)
+    sign = subprocess.Popen(command(signs[0]), cwd=directory, env=environment, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    try:
+        output, _ = monitor.communicate(timeout=90)
+    finally:
+        sign.terminate()
+        sign.communicate(timeout=10)
+    gif = os.path.join(directory, 'sign.gif')
+    if monitor.returncode != 0 or not os.path.exists(gif):
+        return [f'the guide\'s monitor ended with {monitor.returncode} and no sign.gif:\n{output}']
+    with open(gif, 'rb') as file:
+        if file.read(6) != b'GIF89a':
+            return ['the guide\'s monitor wrote no GIF']
+    return []
+
+
 def check_fleet_lines():
     readme = docblocks.blocks(README, '### A fleet and its page')[0].strip().split('\n')
     path = docblocks.blocks(GUIDE, '## A fleet on one machine, from scratch')[0].split('\n')
@@ -87,7 +113,8 @@ def main():
     os.mkdir(runtime, 0o700)
     environment = dict(os.environ, QT_QPA_PLATFORM='offscreen', XDG_RUNTIME_DIR=runtime)
     try:
-        failures = check_renderer(directory, environment) + check_live_sign(directory, environment) + check_fleet_lines()
+        failures = (check_renderer(directory, environment) + check_live_sign(directory, environment)
+                    + check_monitor_gif(directory, environment) + check_fleet_lines())
     finally:
         shutil.rmtree(directory, ignore_errors=True)
     for failure in failures:
