@@ -1,8 +1,10 @@
 #include "BrokerConnection.h"
 #include "SignWall.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +97,27 @@ TEST_F(SignWallTest, OnlyTheFieldsOfTheirTypeReachThePage)
             EXPECT_TRUE(error.contains(name)) << test.State << "\n" << error.toStdString();
         EXPECT_EQ(error.isEmpty(), test.Named.isEmpty()) << test.State << "\n" << error.toStdString();
     }
+}
+
+// The states the fleet guide shows are states a sign publishes: the wall reads
+// each whole, every field relayed and no error of its own.
+TEST_F(SignWallTest, TheFleetGuidesStatesAreReadWhole)
+{
+    QFile guide(QStringLiteral(FLEET_GUIDE));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    static const QRegularExpression block(QStringLiteral("```json\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
+    int sign = 0;
+    for (const QRegularExpressionMatch& match : block.globalMatch(text)) {
+        const QByteArray state = match.captured(1).toUtf8();
+        QJsonObject expected = Json(state.constData());
+        ASSERT_FALSE(expected.isEmpty()) << state.toStdString();
+        expected.remove(QStringLiteral("error"));
+        const auto [fields, error] = Relayed(state, QStringLiteral("p1-north-%1").arg(++sign));
+        EXPECT_EQ(fields, expected) << state.toStdString();
+        EXPECT_EQ(error.toStdString(), "") << state.toStdString();
+    }
+    EXPECT_EQ(sign, 2) << "the guide shows a sign's state and one during an alert";
 }
 
 // A sign's will says only that it is offline: it stays in the groups it was in.
