@@ -78,8 +78,8 @@ def main():
                      '--mqtt-password-file', os.path.join(trial, 'operator.password')],
                     capture_output=True, text=True, env=environment, timeout=30)
                 lines = result.stdout.splitlines()
-                shown = [line for line in lines
-                         if ' online ' in line and '10:42' in line and 'alert: ただいま運転を見合わせています' in line]
+                alert = 'alert: ただいま運転を見合わせています'
+                shown = [line for line in lines if ' online ' in line and '10:42' in line and alert in line]
                 return lines if len(shown) == 2 else None
             if not wait_for(rows, 30):
                 failures.append('the two signs never both showed the group\'s line and the alert')

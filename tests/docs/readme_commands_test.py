@@ -80,7 +80,8 @@ def check_monitor_gif(directory, environment):
     signs = [line for line in watch.replace('\\\n', ' ').split('\n') if line.startswith('dotticker-sign ')]
     monitors = [line for line in record.replace('\\\n', ' ').split('\n') if line.startswith('dotticker-monitor ')]
     if len(signs) != 1 or len(monitors) != 1:
-        return [f'the live sign guide shows {len(signs)} signs and {len(monitors)} monitors writing a GIF, not one each']
+        return [f'the live sign guide shows {len(signs)} signs and {len(monitors)} monitors writing a GIF, '
+                'not one each']
     monitor = subprocess.Popen(command(monitors[0]), cwd=directory, env=environment, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT, text=True)
     sign = subprocess.Popen(command(signs[0]), cwd=directory, env=environment, stdout=subprocess.PIPE,
