@@ -28,13 +28,21 @@ def sh_blocks(path):
 
 
 def invocations(block):
-    """(program, its arguments) for each call of a program in a block."""
+    """(program, its arguments) for each call of a program in a block; an
+    array the block sets (show=(…)) stands for its words where it is used."""
+    arrays = {}
     for line in block.split('\n'):
         line = line.replace('"$@"', '').replace('; }', ' ; }')
+        array = re.match(r'^(\w+)=\((.*)\)$', line)
+        if array:
+            arrays[array.group(1)] = shlex.split(array.group(2))
+            continue
         try:
             tokens = shlex.split(line, comments=True)
         except ValueError:
             raise SystemExit(f'cannot split: {line}')
+        tokens = sum((arrays.get(token[2:-4], [token]) if re.match(r'^\$\{\w+\[@\]\}$', token) else [token]
+                      for token in tokens), [])
         program = None
         for token in tokens + [';']:
             if token in OPERATORS or token.startswith('>'):
