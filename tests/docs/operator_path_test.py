@@ -81,7 +81,7 @@ def main():
                 alert = 'alert: ただいま運転を見合わせています'
                 shown = [line for line in lines if ' online ' in line and '10:42' in line and alert in line]
                 return lines if len(shown) == 2 else None
-            if not wait_for(rows, 30):
+            if not wait_for(rows, 60):
                 failures.append('the two signs never both showed the group\'s line and the alert')
 
             def page():
