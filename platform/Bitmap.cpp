@@ -41,6 +41,23 @@ QImage TBitmap::Image() const
     return FImage;
 }
 
+QImage& TBitmap::Pixels()
+{
+    if (FHandedOut)
+        Unshare();
+    return FImage;
+}
+
+void TBitmap::Changed(const QRect& Rect)
+{
+    if (!FDevicePicture)
+        return;
+    const QRect area = Rect.intersected(FImage.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            FDevicePicture->SetPixel(x, y, FPixels[y * FStride + x]);
+}
+
 void TBitmap::Unshare()
 {
     if (!FImage.isDetached()) {

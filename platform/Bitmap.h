@@ -31,6 +31,11 @@ public:
     // which leaves it as it was: handing the picture out copies nothing.
     QImage Image() const;
 
+    // The raster's own pixels, for drawing many at once; Changed must follow
+    // with the rectangle drawn, before any other use of the raster.
+    QImage& Pixels();
+    void Changed(const QRect& Rect);
+
 private:
     friend class TCanvas;
     friend class TControlCanvas;

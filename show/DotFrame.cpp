@@ -121,19 +121,28 @@ QImage DotFrame::picture() const
 void DotFrame::drawCells(QImage& picture, int first, int count) const
 {
     const int columns = d->columns;
-    const int offset = picture.width() - 3 * columns;  // the x of column 0's cell
-    // Columns whose cell lies, at least in part, inside the picture.
-    const int from = std::max({first, 0, (-offset) / 3});
-    const int to = std::min({first + count, columns});
-    const int rows = std::min(d->rows, picture.height() / 3);
     const int width = picture.width();
-    for (int row = 0; row < rows; ++row) {
-        const QRgb* colors = d->colors.data() + d->at(0, row);
-        const QRgb* unlits = d->unlits.data() + d->at(0, row);
-        const QRgb* gaps = d->gaps.data() + d->at(0, row);
-        QRgb* top = reinterpret_cast<QRgb*>(picture.scanLine(3 * row));
-        QRgb* middle = reinterpret_cast<QRgb*>(picture.scanLine(3 * row + 1));
-        QRgb* bottom = reinterpret_cast<QRgb*>(picture.scanLine(3 * row + 2));
+    const int height = picture.height();
+    const int offset = width - 3 * columns;  // the x of column 0's cell
+    // Columns and rows whose cells lie, at least in part, inside the picture.
+    const int from = std::max({first, 0, (-offset) / 3});
+    const int to = std::min(first + count, columns);
+    const int rows = std::min(d->rows, (height + 2) / 3);
+    if (from >= to || rows <= 0)
+        return;
+    uchar* const pixels = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const size_t planeStride = 2 * size_t(columns);
+    const QRgb* colors = d->colors.data() + d->at(0, 0);
+    const QRgb* unlits = d->unlits.data() + d->at(0, 0);
+    const QRgb* gaps = d->gaps.data() + d->at(0, 0);
+    for (int row = 0; row < rows; ++row, colors += planeStride, unlits += planeStride, gaps += planeStride) {
+        uchar* const line = pixels + 3 * row * stride;
+        // The cell's three pixel rows, as many as the picture holds.
+        const int lines = std::min(3, height - 3 * row);
+        QRgb* const top = reinterpret_cast<QRgb*>(line);
+        QRgb* const middle = lines > 1 ? reinterpret_cast<QRgb*>(line + stride) : nullptr;
+        QRgb* const bottom = lines > 2 ? reinterpret_cast<QRgb*>(line + 2 * stride) : nullptr;
         for (int column = from; column < to; ++column) {
             const QRgb color = colors[column];
             const QRgb unlit = unlits[column];
@@ -141,14 +150,21 @@ void DotFrame::drawCells(QImage& picture, int first, int count) const
             const int x = offset + 3 * column;
             // The left pixel column is gap; then the dot square under a gap
             // pixel, its bottom-right pixel unlit.
-            const QRgb cell[3][3] = {{gap, gap, gap}, {gap, color, color}, {gap, color, unlit}};
-            for (int dx = 0; dx < 3; ++dx) {
-                if (x + dx < 0 || x + dx >= width)
-                    continue;
-                top[x + dx] = cell[0][dx];
-                middle[x + dx] = cell[1][dx];
-                bottom[x + dx] = cell[2][dx];
+            if (lines == 3 && x >= 0 && x + 3 <= width) {
+                top[x] = top[x + 1] = top[x + 2] = gap;
+                middle[x] = gap;
+                middle[x + 1] = middle[x + 2] = color;
+                bottom[x] = gap;
+                bottom[x + 1] = color;
+                bottom[x + 2] = unlit;
+                continue;
             }
+            const QRgb cell[3][3] = {{gap, gap, gap}, {gap, color, color}, {gap, color, unlit}};
+            QRgb* const pixelLines[3] = {top, middle, bottom};
+            for (int dx = 0; dx < 3; ++dx)
+                if (x + dx >= 0 && x + dx < width)
+                    for (int cellLine = 0; cellLine < lines; ++cellLine)
+                        pixelLines[cellLine][x + dx] = cell[cellLine][dx];
         }
     }
 }

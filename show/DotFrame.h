@@ -69,7 +69,8 @@ public:
     QImage picture() const;
     /// Draws columns \a first to \a first + \a count − 1 as cells of
     /// \a picture (Format_RGB32), the frame's last column in the picture's
-    /// last three pixel columns; cells outside the picture are clipped.
+    /// last three pixel columns and its first row at the top; cells outside
+    /// the picture are clipped, pixel by pixel.
     void drawCells(QImage& picture, int first, int count) const;
 
     friend DOTSHOW_EXPORT bool operator==(const DotFrame& a, const DotFrame& b);

@@ -64,30 +64,11 @@ void DotPicture::fit(const DotFrame& frame)
 
 void DotPicture::drawColumns(const DotFrame& frame, int count)
 {
-    const DotFrameData& dots = *frame.d;
-    TCanvas& canvas = m_bitmap.Canvas();
-    const int right = m_bitmap.Width();
-    for (int column = dots.columns - count; column < dots.columns; ++column) {
-        const int x = right - 3 * (dots.columns - column);
-        for (int row = 0; row < dots.rows; ++row) {
-            const size_t at = dots.at(column, row);
-            const TColor color = QRgbToColor(dots.colors[at]);
-            const TColor unlit = QRgbToColor(dots.unlits[at]);
-            const TColor gap = QRgbToColor(dots.gaps[at]);
-            const int y = 3 * row;
-            // The dot square: a lit dot keeps its bottom-right pixel unlit.
-            canvas.SetPixel(x + 1, y + 1, color);
-            canvas.SetPixel(x + 1, y + 2, color);
-            canvas.SetPixel(x + 2, y + 1, color);
-            canvas.SetPixel(x + 2, y + 2, unlit);
-            // The gap pixels along the cell's left and top.
-            canvas.SetPixel(x, y, gap);
-            canvas.SetPixel(x, y + 1, gap);
-            canvas.SetPixel(x, y + 2, gap);
-            canvas.SetPixel(x + 1, y, gap);
-            canvas.SetPixel(x + 2, y, gap);
-        }
-    }
+    if (count <= 0)
+        return;
+    frame.drawCells(m_bitmap.Pixels(), frame.columns() - count, count);
+    const int width = 3 * count;
+    m_bitmap.Changed(QRect(m_bitmap.Width() - width, 0, width, 3 * frame.rows()));
 }
 
 } // namespace DotTicker

@@ -174,6 +174,8 @@ TEST(Bitmap, APictureHandedOutKeepsItsPixelsThroughEveryChange)
         {"Draw", [&](TBitmap& b) { b.Canvas().Draw(0, 0, other); }, {1, 1}, clRed},
         {"self move", [](TBitmap& b) { b.Canvas().Draw(-3, 0, b); }, {0, 0}, TColor(3)},
         {"resize", [](TBitmap& b) { b.Canvas().SetBrushColor(clRed); b.SetWidth(12); }, {10, 0}, clRed},
+        {"pixels written at once", [](TBitmap& b) { b.Pixels().setPixel(2, 3, 0xFF0000FF); b.Changed({2, 3, 1, 1}); },
+         {2, 3}, clBlue},
     };
     for (const Case& c : cases) {
         TBitmap bitmap;
@@ -593,6 +595,13 @@ TEST(ControlCanvas, PresentsTheRasterInWholeBlocksAtEveryRatio)
          }},
         {"widened", [](TBitmap& b) { b.SetWidth(18); }},
         {"moved 3 left after widening", [](TBitmap& b) { b.Canvas().Draw(-3, 0, b); }},
+        {"pixels written at once", [](TBitmap& b) {
+             QImage& pixels = b.Pixels();
+             for (int y = 2; y < 7; ++y)
+                 for (int x = 15; x < 18; ++x)
+                     pixels.setPixel(x, y, qRgb(x * 10, y * 20, 77));
+             b.Changed(QRect(15, 2, 3, 5));
+         }},
     };
     for (const int ratio : {1, 2, 3}) {
         QWidget control;

@@ -179,3 +179,15 @@ TEST(DotFrame, LinesHoldARowOfEachColour)
     EXPECT_EQ(frame.unlitLine(0)[1], Unlit);
     EXPECT_EQ(frame.gapLine(0)[1], Gap);
 }
+
+// A picture that ends inside a row of cells shows the pixel rows it holds.
+TEST(DotFrame, CellsAreClippedToAPictureShorterThanTheRows)
+{
+    DotFrame frame(1, 2, Unlit, Gap);
+    frame.setDot(0, 1, Lit, Unlit, Gap);
+    QImage picture(3, 5, QImage::Format_RGB32);
+    picture.fill(Red);
+    frame.drawCells(picture, 0, 1);
+    EXPECT_EQ(Cell(picture, 0, 0), "gggguuguu");
+    EXPECT_EQ(Cell(picture, 0, 3), "ggggll---") << "the second row's top and middle pixel rows";
+}
