@@ -46,9 +46,9 @@ QString MixedText(int characters)
     return line;
 }
 
-void SetUp(TOffscreenShow& show, const QString& fontName, const QString& line)
+void SetUp(DotTicker::OffscreenShow& show, const QString& fontName, const QString& line)
 {
-    show.Font().SetName(fontName);
+    show.font().SetName(fontName);
     show.setRows(Rows);
     show.setLines({line});
     show.start();
@@ -56,25 +56,25 @@ void SetUp(TOffscreenShow& show, const QString& fontName, const QString& line)
 
 void LineFeed(benchmark::State& state, const QString& fontName, int characters)
 {
-    TOffscreenShow show(Width);
+    DotTicker::OffscreenShow show(Width);
     SetUp(show, fontName, MixedText(characters));
     for (auto _ : state) {
         // An end swaps in the blank run-out; leaving it by a change of looping
         // feeds the line again at once.
         state.PauseTiming();
-        show.ShowEnd();
+        show.end();
         state.ResumeTiming();
-        show.SetShowLoop(!show.ShowLoop());
+        show.setLooping(!show.looping());
     }
 }
 
 void Tick(benchmark::State& state, const QString& fontName)
 {
-    TOffscreenShow show(Width);
+    DotTicker::OffscreenShow show(Width);
     SetUp(show, fontName, MixedText(100000));
     for (auto _ : state) {
         show.tick();
-        if (show.ShowIndex() != 0 || !show.ShowActive())
+        if (show.currentLine() != 0 || !show.running())
             state.SkipWithError("the line ran out");
     }
 }

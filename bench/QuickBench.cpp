@@ -103,7 +103,7 @@ public:
     // The board picture reached the image.
     bool Shown() const
     {
-        return target.convertToFormat(QImage::Format_RGB32) == item.BoardPicture().Image();
+        return target.convertToFormat(QImage::Format_RGB32) == item.picture();
     }
 
 private:

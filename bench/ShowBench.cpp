@@ -30,16 +30,16 @@ QStringList LongLines()
 template <typename Show>
 void SetUp(Show& show, const QStringList& lines)
 {
-    show.SetShowFontH(Rows);
-    show.SetShowStrings(TStringList(lines));
-    show.ShowStart();
+    show.setRows(Rows);
+    show.setLines(lines);
+    show.start();
 }
 
 // A seek to 10^12 ticks in a looping show of three 1,000-character lines;
 // the lines' widths are measured at the first seek and kept.
 void SeekFar(benchmark::State& state)
 {
-    TOffscreenShow show(Width);
+    DotTicker::OffscreenShow show(Width);
     SetUp(show, LongLines());
     show.seek(FarPosition);
     qint64 position = FarPosition;
@@ -57,7 +57,7 @@ QString HugeLine()
 // draws the board anew. The line is laid out at the first seek and kept.
 void SeekHugeLine(benchmark::State& state)
 {
-    TOffscreenShow show(Width);
+    DotTicker::OffscreenShow show(Width);
     SetUp(show, {HugeLine(), QStringLiteral("TEST")});
     qint64 position = 1'000'000;
     show.seek(position);
@@ -69,7 +69,7 @@ void SeekHugeLine(benchmark::State& state)
 // seeks at each of its frames: each is a tick's work.
 void SeekNextColumn(benchmark::State& state)
 {
-    TOffscreenShow show(Width);
+    DotTicker::OffscreenShow show(Width);
     SetUp(show, {HugeLine(), QStringLiteral("TEST")});
     qint64 position = 1'000'000;
     show.seek(position);
@@ -81,15 +81,15 @@ void SeekNextColumn(benchmark::State& state)
 // for the line it lands on.
 void LineFeed(benchmark::State& state)
 {
-    TOffscreenShow show(Width);
+    DotTicker::OffscreenShow show(Width);
     SetUp(show, {LongLines().front()});
     for (auto _ : state) {
         // An end swaps in the blank run-out; leaving it by a change of looping
         // feeds the line again at once.
         state.PauseTiming();
-        show.ShowEnd();
+        show.end();
         state.ResumeTiming();
-        show.SetShowLoop(!show.ShowLoop());
+        show.setLooping(!show.looping());
     }
 }
 
@@ -111,7 +111,7 @@ void ScrollTicks(benchmark::State& state, Show& show)
     SetUp(show, {QStringLiteral("電光掲示板 TEST ").repeated(1000)});
     for (auto _ : state) {
         show.tick();
-        if (show.ShowIndex() != 0 || !show.ShowActive())
+        if (show.currentLine() != 0 || !show.running())
             state.SkipWithError("the line ran out");
     }
 }
@@ -125,9 +125,9 @@ void WidgetTick(benchmark::State& state)
 
 void OffscreenTick(benchmark::State& state)
 {
-    TOffscreenShow show(Width);
+    DotTicker::OffscreenShow show(Width);
     qint64 received = 0;
-    QObject::connect(&show, &TOffscreenShow::presented, [&](const QImage& picture) { received += picture.width(); });
+    QObject::connect(&show, &DotTicker::OffscreenShow::presented, [&](const QImage& picture) { received += picture.width(); });
     ScrollTicks(state, show);
     benchmark::DoNotOptimize(received);
 }

@@ -25,7 +25,7 @@ echo "Demonstration program at ShowInterval 1 on Xvfb, $seconds s recorded; shar
 echo
 echo "With what each calls:"
 perf report -i "$work/perf.data" --children --sort sym --stdio -g none 2>/dev/null \
-    | grep -E '\] (TTimer::timerEvent|TDotShow::TimerTick|QWidgetRepaintManager::paintAndFlush|QBackingStore::beginPaint|QXcbConnection::sync|TCustomPanel::paintEvent|QRasterPaintEngine::drawImage|QBackingStore::flush|xcb_wait_for_event|g_main_context_iteration|TForm1::DotTicker1LineNext)$' \
+    | grep -E '\] (TTimer::timerEvent|DotTicker::Show::timerTick|QWidgetRepaintManager::paintAndFlush|QBackingStore::beginPaint|QXcbConnection::sync|TCustomPanel::paintEvent|QRasterPaintEngine::drawImage|QBackingStore::flush|xcb_wait_for_event|g_main_context_iteration|TForm1::DotTicker1LineNext)$' \
     | awk '!seen[$NF]++ { printf "  %s  %s\n", $1, $NF }'
 echo
 echo "By themselves:"

@@ -2,10 +2,27 @@
 
 #include "DotTickerExport.h"
 
+#include <DotTicker/Color.h>
 #include <DotTicker/CustomPanel.h>
-#include <DotTicker/DotShow.h>
+#include <DotTicker/DotPicture.h>
+#include <DotTicker/Show.h>
+#include <DotTicker/StringList.h>
+#include <DotTicker/Timer.h>
+#include <DotTicker/TimerTickSource.h>
 
-/// \brief An LED dot-matrix sign: the widget that shows a TDotShow.
+#include <QColor>
+#include <QDateTime>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+using TObject = QObject;
+using TLineNextEvent = std::function<void(TObject* Sender, int Index)>;
+using TLineEofEvent = std::function<void(TObject* Sender)>;
+using TShowActiveEvent = std::function<void(TObject* Sender, bool Active)>;
+
+/// \brief An LED dot-matrix sign: the widget that presents a DotTicker::Show.
 ///
 /// Each dot is a 3 × 3-pixel cell of the board picture: a 2 × 2 dot square at
 /// the cell's bottom right, gap pixels along its top and left. Lines of text
@@ -26,7 +43,11 @@
 /// call the board back; the change takes effect at once. The `xChanged()`
 /// signals are emitted at the moment the value changes, before the event that
 /// follows from it.
-class DOTTICKER_EXPORT TDotTicker : public TCustomPanel, public TDotShow
+///
+/// The show itself, its lines, line feed, scroll and clock, is the board's
+/// DotTicker::Show; the board sizes it, draws its picture from the show's dots
+/// and ticks it with its timer.
+class DOTTICKER_EXPORT TDotTicker : public TCustomPanel
 {
     Q_OBJECT
     /// Colour of lit dots; see litColor().
@@ -53,6 +74,8 @@ class DOTTICKER_EXPORT TDotTicker : public TCustomPanel, public TDotShow
     Q_PROPERTY(qreal speed READ speed WRITE setSpeed NOTIFY speedChanged)
     /// Blank dot columns after each line; see spacing().
     Q_PROPERTY(int spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
+    /// Dot columns of the board, which its width gives; see columns().
+    Q_PROPERTY(int columns READ columns NOTIFY columnsChanged DESIGNABLE false)
     // The classic names stay reachable by name, with the Qt properties'
     // change signals; Designer shows only the Qt ones.
 
@@ -79,6 +102,146 @@ public:
     /// A board 300 pixels wide with 11 dot rows, idle, without lines.
     explicit TDotTicker(QWidget* AOwner = nullptr);
     ~TDotTicker() override;
+
+    /// \name The classic interface
+    /// Colours are TColor values, $00BBGGRR. Setters ignore a value equal to the
+    /// current one and values out of range; of them only ShowFontH repaints.
+    /// @{
+
+    /// Colour of lit dots; default clLime. Applies to columns drawn later; a
+    /// system colour is taken as the palette has it when it is set.
+    TColor LightColor() const;
+    /// Sets LightColor.
+    void SetLightColor(TColor Value);
+    /// Colour of unlit dots; default clTeal. Applies to what is drawn later.
+    TColor DarkColor() const;
+    /// Sets DarkColor.
+    void SetDarkColor(TColor Value);
+    /// Colour of the gaps between dots; default clBlack. Applies to what is drawn later.
+    TColor BackColor() const;
+    /// Sets BackColor.
+    void SetBackColor(TColor Value);
+
+    /// The board's own list of lines; a caller may change it in place.
+    TStrings& ShowStrings();
+    /// The board's own list of lines, to read.
+    const TStrings& ShowStrings() const;
+    /// Copies Value's lines, records their number in ShowCount, resets ShowIndex.
+    void SetShowStrings(const TStrings& Value);
+    /// The line loaded last, -1 for none. A write of 0 … Count-1 makes the next
+    /// line feed load the line after it.
+    int ShowIndex() const;
+    /// Sets ShowIndex.
+    void SetShowIndex(int Value);
+    /// The number of lines at the last SetShowStrings.
+    int ShowCount() const;
+    /// A show is running.
+    bool ShowActive() const;
+    /// Milliseconds per dot column, at least 1; default 100.
+    uint32_t ShowInterval() const;
+    /// Sets ShowInterval.
+    void SetShowInterval(uint32_t Value);
+    /// Dot rows, 1 to 10,922; default 11. A change sets the font's cell height and
+    /// the board's height (3 pixels a row) and repaints the board unlit at once.
+    /// The board picture can be at most 32,767 pixels high, the largest
+    /// coordinate Qt's raster engine draws correctly on every platform, so more
+    /// rows are ignored like rows below 1.
+    int ShowFontH() const;
+    /// Sets ShowFontH.
+    void SetShowFontH(int Value);
+    /// After the last line, go on with the first; default true. A change cancels
+    /// a pending end and loads the next line at once.
+    bool ShowLoop() const;
+    /// Sets ShowLoop.
+    void SetShowLoop(bool Value);
+
+    /// Starts or resumes the show.
+    void ShowStart();
+    /// Pauses the show; always raises OnShowActive(false).
+    void ShowStop();
+    /// Lets blank columns run in until the board is empty, then stops.
+    void ShowEnd();
+    /// Repaints the board with unlit dots at once.
+    void ShowClear();
+
+    /// The board picture as it is presented: the board's width × 3·ShowFontH() pixels.
+    const TBitmap& BoardPicture() const;
+
+    /// Raised at every line feed with the index of the line loaded.
+    TLineNextEvent OnLineNext;
+    /// Raised when the line feed wraps from the last line to the first.
+    TLineEofEvent OnLineEof;
+    /// Raised by ShowStart (true) and ShowStop (false).
+    TShowActiveEvent OnShowActive;
+    /// @}
+
+    /// \name The Qt values, through the classic setters
+    /// @{
+
+    /// LightColor as a QColor.
+    QColor litColor() const;
+    /// DarkColor as a QColor.
+    QColor unlitColor() const;
+    /// BackColor as a QColor.
+    QColor gapColor() const;
+    /// The lines of ShowStrings.
+    QStringList lines() const;
+    /// ShowIndex.
+    int currentLine() const;
+    /// ShowInterval, at most the largest int.
+    int interval() const;
+    /// ShowFontH: dot rows, 1 to 10,922.
+    int rows() const;
+    /// ShowLoop.
+    bool looping() const;
+    /// ShowActive.
+    bool running() const;
+    /// The lines as one text, a line break between two lines.
+    QString text() const;
+    /// Dot columns a second: 1000 / interval.
+    qreal speed() const;
+    /// Blank dot columns after each line, 0 to 1,000; default 0. Applies from
+    /// the next line feed; a seek counts them.
+    int spacing() const;
+    /// The dot columns of the board picture, a partial one at its left edge
+    /// included: the board's width at its last paint.
+    int columns() const;
+    /// The dots on the board now, one column per dot column of the picture.
+    DotTicker::DotFrame frame() const;
+    /// The fastest speed: a column a millisecond.
+    static constexpr qreal MaxSpeed = DotTicker::Show::MaxSpeed;
+    /// @}
+
+    /// \name Time
+    /// @{
+
+    /// Advances a running show exactly as one tick of its timer does; does
+    /// nothing while the show is stopped.
+    void tick();
+    /// Puts the show where \a ticks ticks after a start from a cleared board
+    /// would have put it: the same board picture, ShowIndex, line and column,
+    /// in time that grows neither with \a ticks nor with the lines' length,
+    /// and presents it. Where the board already is, or a column on within the
+    /// line, it is a tick's work. Raises no OnLineNext or OnLineEof;
+    /// currentLineChanged() when the line differs. A one-pass show sought past
+    /// its end has run empty and stopped (a running one raises
+    /// OnShowActive(false)). Zero or less is the cleared board with no line
+    /// loaded.
+    void seek(qint64 ticks);
+    /// The ticks counted since the last seek, plus the position sought then
+    /// (0 before any seek).
+    qint64 position() const;
+    /// Follows a clock: at every tick the position becomes
+    /// floor((now − \a epoch) / interval), so a late tick catches up in one
+    /// step and boards with the same lines, width, rows, font and epoch show
+    /// the same picture at the same instant. Seeks to the clock's position at
+    /// once. An invalid QDateTime goes back to counting ticks.
+    void setEpoch(const QDateTime& epoch);
+    /// The instant the clock counts from; invalid when not following a clock.
+    QDateTime epoch() const;
+    /// The clock followed; the system's UTC clock unless set (tests inject one).
+    void setClock(DotTicker::Show::Clock clock);
+    /// @}
 
     /// 300 pixels wide (100 dot columns), 3 × rows high.
     QSize sizeHint() const override;
@@ -129,6 +292,8 @@ Q_SIGNALS:
     /// The show was started (\a running true) or stopped (false). Unlike
     /// runningChanged(), it also comes for a stop of a board that was not running.
     void runningReported(bool running);
+    /// The board was presented from \a frame, its dots: after a tick, a clear, a seek.
+    void framePresented(const DotTicker::DotFrame& frame);
     /// litColor changed.
     void litColorChanged(const QColor& color);
     /// unlitColor changed.
@@ -153,6 +318,8 @@ Q_SIGNALS:
     void speedChanged(qreal dotsPerSecond);
     /// spacing changed.
     void spacingChanged(int columns);
+    /// columns changed: at a paint after a change of width.
+    void columnsChanged(int columns);
 
 protected:
     /// Paints the board picture onto the control; rebuilds it unlit first when
@@ -167,10 +334,30 @@ protected:
 private:
     friend class TDotTickerProbe;  // lets tests read the line state
 
-    int BoardWidth() const override;
-    TFont& LineFont() override;
-    int FitRows(int Rows) override;
-    void Present() override;
-    void LineStarted(int Index) override;
-    void RunningReported(bool Running) override;
+    void Present();
+    void FitRows(int Rows);
+    QStringList Lines() const;
+    void LineStarted(int Index);
+    void LinesWrapped();
+    void RunningReported(bool Running);
+
+    /// The show the board presents; its lines are drawn in the board's Font().
+    DotTicker::Show FShow;
+    /// The board picture, drawn from the show's dots: 3 × 3 pixels per dot,
+    /// presented at (0, 0).
+    DotTicker::DotPicture FPicture;
+    /// The picture is the show's board, drawn since the last change of its size.
+    bool FBoardValid = false;
+    /// The scroll timer, a child of the board, and the show's ticks from it.
+    TTimer* FTimer;
+    DotTicker::TimerTickSource FTimerTicks;
+    /// Behind ShowStrings; the show keeps a copy.
+    std::unique_ptr<TStringList> FShowStrings;
+    /// Behind ShowCount.
+    int32_t FShowCount = 0;
+    /// Behind LightColor, DarkColor and BackColor: the colours as set, which
+    /// may name system colours; the show holds them resolved.
+    TColor FLightColor = clLime;
+    TColor FDarkColor = clTeal;
+    TColor FBackColor = clBlack;
 };

@@ -1,11 +1,16 @@
 #include "LoopCounter.h"
 
-TLoopCounter::TLoopCounter(TDotShow& Board, int Loops)
+TLoopCounter::TLoopCounter(DotTicker::Show& Board, int Loops)
     : FBoard(Board)
     , FLoops(Loops)
 {
-    FBoard.SetShowLoop(FLoops != 1);
-    FBoard.OnLineEof = [this](TObject*) { LineEof(); };
+    FBoard.setLooping(FLoops != 1);
+    FWrapped = QObject::connect(&FBoard, &DotTicker::Show::linesWrapped, [this] { LineEof(); });
+}
+
+TLoopCounter::~TLoopCounter()
+{
+    QObject::disconnect(FWrapped);
 }
 
 void TLoopCounter::LineEof()
@@ -14,5 +19,5 @@ void TLoopCounter::LineEof()
     if (FLoops == 0)
         return;
     if (++FWraps == FLoops - 1)
-        FBoard.SetShowLoop(false);
+        FBoard.setLooping(false);
 }

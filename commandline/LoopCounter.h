@@ -1,19 +1,21 @@
 #pragma once
 
-#include <DotTicker/DotShow.h>
+#include <DotTicker/Show.h>
 
 // Lets a board run through its lines a given number of times and then drain:
-// it loops until the start of the last run. It takes the board's OnLineEof.
+// it loops until the start of the last run, counting the show's wraps.
 class TLoopCounter
 {
 public:
     // Loops 0 loops for ever.
-    TLoopCounter(TDotShow& Board, int Loops);
+    TLoopCounter(DotTicker::Show& Board, int Loops);
+    ~TLoopCounter();
 
 private:
     void LineEof();
 
-    TDotShow& FBoard;
+    DotTicker::Show& FBoard;
     int FLoops;
     int FWraps = 0;
+    QMetaObject::Connection FWrapped;
 };

@@ -195,7 +195,7 @@ void TSignWall::Frame()
         if (!sign.Board || !sign.State.value(QStringLiteral("online")).toBool())
             continue;
         sign.Board->Advance();
-        const QImage picture = sign.Board->BoardPicture().Image();
+        const QImage picture = sign.Board->picture();
         if (picture == sign.Sent)
             continue;
         sign.Sent = picture;

@@ -43,6 +43,8 @@ TWallBoard::TWallBoard(int Width, QObject* Parent)
     TShowSettings settings;
     settings.Width = Width;
     SetUpShow(*this, settings);
+    // No ticks of its own: Advance() brings them.
+    setTickSource(nullptr);
 }
 
 void TWallBoard::ApplyState(const QJsonObject& State)
@@ -72,18 +74,14 @@ void TWallBoard::ApplyState(const QJsonObject& State)
         RunFromLine(line);
     }
     if (State.value(QStringLiteral("running")).toBool(true))
-        ShowStart();
-    else if (ShowActive())
-        ShowStop();
+        start();
+    else if (running())
+        stop();
 }
 
 void TWallBoard::Advance()
 {
     tick();
-}
-
-void TWallBoard::ScheduleTicks(bool)
-{
 }
 
 void TWallBoard::SetUp(int Line)
@@ -94,11 +92,11 @@ void TWallBoard::SetUp(int Line)
         TAlert alert;
         alert.Lines = {FAlert};
         DotTicker::applySignState(*this, FAlertState ? *FAlertState : DotTicker::alertState(alert, FShown, *this));
-        ShowStart();
+        start();
         return;
     }
     DotTicker::applySignState(*this, FShown);
-    ShowStart();
+    start();
     if (FShown.Epoch)
         return;
     seek(0);
@@ -111,7 +109,7 @@ void TWallBoard::MeasureLines()
     // As the engine measures them: a line takes its width in dot columns,
     // at least one, and the spacing after it.
     TBitmap glyph;
-    glyph.Canvas().Font().Assign(Font());
+    glyph.Canvas().Font().Assign(font());
     TLineLayout layout;
     FLineStarts.assign(1, 0);
     for (const QString& line : lines()) {
@@ -123,8 +121,8 @@ void TWallBoard::MeasureLines()
 void TWallBoard::RunFromLine(int Line)
 {
     SetEpoch(std::nullopt);
-    if (!ShowActive())
-        ShowStart();
+    if (!running())
+        start();
     // Straight to where the line is loaded: the board may run a little behind
     // the sign or ahead of it, so when looping, in the pass whose start of
     // the line is nearest.
@@ -137,5 +135,5 @@ void TWallBoard::RunFromLine(int Line)
     }
     // From here the board follows the clock as if it had started then; the
     // chain offset, part of a sign's clock, is in the line the sign says.
-    SetEpoch(ClockNow() - (position() + ChainOffset()) * interval());
+    SetEpoch(engine().clockNow() - (position() + ChainOffset()) * interval());
 }

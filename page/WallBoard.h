@@ -48,9 +48,6 @@ public:
     // Brings the picture to the clock's time.
     void Advance();
 
-protected:
-    void ScheduleTicks(bool Running) override;
-
 private:
     void SetUp(int Line);
     void MeasureLines();

@@ -3,28 +3,52 @@
 #include "DotFrameNode.h"
 
 #include <DotTicker/ErrorReport.h>
+#include <DotTicker/TickSource.h>
 
 #include <QAbstractAnimation>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 #include <QtQml/qqmlinfo.h>
 #include <algorithm>
 #include <functional>
 
+using DotTicker::Show;
+
 namespace {
 
 constexpr int MaxDotSize = 64;
 
-// An animation without an end that calls back at every animation frame with
-// the milliseconds since the frame before.
-class FrameAnimation : public QAbstractAnimation
+} // namespace
+
+// Qt Quick's animation frames as the show's ticks: an animation without an
+// end that runs while the show does and, at every frame, hands the
+// milliseconds of animation time not yet taken to the item.
+class DotTickerItem::FrameTicks : public QAbstractAnimation, public DotTicker::TickSource
 {
 public:
-    FrameAnimation(std::function<void(int)> frame, QObject* parent)
-        : QAbstractAnimation(parent), m_frame(std::move(frame))
+    FrameTicks(std::function<void(qint64& dueTime)> advance, QObject* parent)
+        : QAbstractAnimation(parent), m_advance(std::move(advance))
     {
     }
     int duration() const override { return -1; }
+
+    void setRunning(bool running) override
+    {
+        if (!running) {
+            stop();
+            return;
+        }
+        if (state() == QAbstractAnimation::Running)
+            return;  // already moving
+        m_dueTime = 0;
+        start();
+    }
+    // Each frame reads the show's interval.
+    void setInterval(std::chrono::milliseconds) override {}
+
+    // Hands over the time due now, between frames.
+    void advance() { m_advance(m_dueTime); }
 
 protected:
     void updateCurrentTime(int milliseconds) override
@@ -37,7 +61,8 @@ protected:
             m_last = 0;
             setCurrentTime(0);  // a frame in which no time passes
         }
-        m_frame(passed);
+        m_dueTime += passed;
+        m_advance(m_dueTime);
     }
     void updateState(State newState, State) override
     {
@@ -47,21 +72,16 @@ protected:
 
 private:
     static constexpr int RestartAfter = 1 << 30;
-    std::function<void(int)> m_frame;
+    std::function<void(qint64&)> m_advance;
     int m_last = 0;
+    // Milliseconds of animation time the show has not moved by yet.
+    qint64 m_dueTime = 0;
 };
-
-} // namespace
 
 DotTickerItem::DotTickerItem(QQuickItem* parent)
     : QQuickItem(parent)
-    , TDotShow(this, 300)
-    , m_frames(new FrameAnimation(
-          [this](int passed) {
-              m_dueTime += passed;
-              Advance();
-          },
-          this))
+    , m_show(m_font)
+    , m_frames(new FrameTicks([this](qint64& dueTime) { advance(dueTime); }, this))
 {
     setFlag(ItemHasContents);
     // The board's Japanese Gothic, as the widget's tools draw in: its dot
@@ -70,26 +90,82 @@ DotTickerItem::DotTickerItem(QQuickItem* parent)
     m_face = QFont(QStringLiteral("ＭＳ Ｐゴシック"));
     m_font.SetName(m_face.family());
     m_font.SetColor(clBlack);
-    m_font.SetHeight(FShowFontH);
-    setImplicitSize(300, 3 * FShowFontH);
-    // The conveniences change with the values they stand for.
-    connect(this, &DotTickerItem::linesChanged, this, &DotTickerItem::textChanged);
-    connect(this, &DotTickerItem::intervalChanged, this, &DotTickerItem::speedChanged);
+    m_font.SetHeight(m_show.rows());
+    m_show.setTickSource(m_frames);
+    setImplicitSize(300, 3 * m_show.rows());
+
+    connect(&m_show, &Show::framePresented, this, [this](const DotTicker::DotFrame& frame) {
+        present();
+        emit framePresented(frame);
+    });
+    connect(&m_show, &Show::rowsChanged, this, [this](int rows) {
+        // As a change of width: the board cleared at once, the picture taken.
+        setImplicitHeight(3 * rows * m_dotSize);
+        m_show.clear();
+        emit rowsChanged();
+    });
+    connect(&m_show, &Show::lineStarted, this, &DotTickerItem::lineStarted);
+    connect(&m_show, &Show::linesWrapped, this, &DotTickerItem::linesWrapped);
+    connect(&m_show, &Show::runningReported, this, &DotTickerItem::runningReported);
+    connect(&m_show, &Show::litColorChanged, this, &DotTickerItem::litColorChanged);
+    connect(&m_show, &Show::unlitColorChanged, this, &DotTickerItem::unlitColorChanged);
+    connect(&m_show, &Show::gapColorChanged, this, &DotTickerItem::gapColorChanged);
+    connect(&m_show, &Show::linesChanged, this, &DotTickerItem::linesChanged);
+    connect(&m_show, &Show::textChanged, this, &DotTickerItem::textChanged);
+    connect(&m_show, &Show::currentLineChanged, this, &DotTickerItem::currentLineChanged);
+    connect(&m_show, &Show::intervalChanged, this, &DotTickerItem::intervalChanged);
+    connect(&m_show, &Show::speedChanged, this, &DotTickerItem::speedChanged);
+    connect(&m_show, &Show::spacingChanged, this, &DotTickerItem::spacingChanged);
+    connect(&m_show, &Show::loopingChanged, this, &DotTickerItem::loopingChanged);
+    connect(&m_show, &Show::runningChanged, this, &DotTickerItem::runningChanged);
+    connect(&m_show, &Show::columnsChanged, this, &DotTickerItem::columnsChanged);
+    // A change of the installed fonts draws the board again.
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, &DotTickerItem::present);
 }
 
 DotTickerItem::~DotTickerItem() = default;
 
-void DotTickerItem::start() { ShowStart(); }
-void DotTickerItem::stop() { ShowStop(); }
-void DotTickerItem::end() { ShowEnd(); }
-void DotTickerItem::clear() { ShowClear(); }
+void DotTickerItem::start() { m_show.start(); }
+void DotTickerItem::stop() { m_show.stop(); }
+void DotTickerItem::end() { m_show.end(); }
+void DotTickerItem::clear() { m_show.clear(); }
 
-void DotTickerItem::setLitColor(const QColor& color) { TDotShow::setLitColor(color); }
-void DotTickerItem::setUnlitColor(const QColor& color) { TDotShow::setUnlitColor(color); }
-void DotTickerItem::setGapColor(const QColor& color) { TDotShow::setGapColor(color); }
-void DotTickerItem::setLines(const QStringList& lines) { TDotShow::setLines(lines); }
+QColor DotTickerItem::litColor() const { return m_show.litColor(); }
+QColor DotTickerItem::unlitColor() const { return m_show.unlitColor(); }
+QColor DotTickerItem::gapColor() const { return m_show.gapColor(); }
+QStringList DotTickerItem::lines() const { return m_show.lines(); }
+QString DotTickerItem::text() const { return m_show.text(); }
+int DotTickerItem::currentLine() const { return m_show.currentLine(); }
+int DotTickerItem::interval() const { return m_show.interval(); }
+qreal DotTickerItem::speed() const { return m_show.speed(); }
+int DotTickerItem::rows() const { return m_show.rows(); }
+int DotTickerItem::spacing() const { return m_show.spacing(); }
+bool DotTickerItem::looping() const { return m_show.looping(); }
+bool DotTickerItem::running() const { return m_show.running(); }
+int DotTickerItem::columns() const { return m_show.columns(); }
 
-void DotTickerItem::setText(const QString& text) { TDotShow::setText(text); }
+Show& DotTickerItem::engine() { return m_show; }
+const Show& DotTickerItem::engine() const { return m_show; }
+DotTicker::DotFrame DotTickerItem::frame() const { return m_show.frame(); }
+
+QImage DotTickerItem::picture() const
+{
+    m_picture.fit(m_show.frame());
+    return m_picture.bitmap().Image();
+}
+
+void DotTickerItem::tick() { m_show.tick(); }
+void DotTickerItem::seek(qint64 ticks) { m_show.seek(ticks); }
+void DotTickerItem::setEpoch(const QDateTime& epoch) { m_show.setEpoch(epoch); }
+QDateTime DotTickerItem::epoch() const { return m_show.epoch(); }
+void DotTickerItem::setClock(Show::Clock clock) { m_show.setClock(std::move(clock)); }
+
+void DotTickerItem::setLitColor(const QColor& color) { m_show.setLitColor(color); }
+void DotTickerItem::setUnlitColor(const QColor& color) { m_show.setUnlitColor(color); }
+void DotTickerItem::setGapColor(const QColor& color) { m_show.setGapColor(color); }
+void DotTickerItem::setLines(const QStringList& lines) { m_show.setLines(lines); }
+
+void DotTickerItem::setText(const QString& text) { m_show.setText(text); }
 
 void DotTickerItem::setCurrentLine(int index)
 {
@@ -97,7 +173,7 @@ void DotTickerItem::setCurrentLine(int index)
         m_declaredLine = index;  // a line of lines that may come later
         return;
     }
-    TDotShow::setCurrentLine(index);
+    m_show.setCurrentLine(index);
     if (currentLine() != index)
         qmlWarning(this) << "currentLine " << index << " is not a line of the " << lines().size()
                          << " lines; ignored";
@@ -105,15 +181,15 @@ void DotTickerItem::setCurrentLine(int index)
 
 void DotTickerItem::setInterval(int milliseconds)
 {
-    TDotShow::setInterval(milliseconds);
+    m_show.setInterval(milliseconds);
     if (interval() != milliseconds)
         qmlWarning(this) << "interval " << milliseconds << " is below 1 millisecond; ignored";
 }
 
 void DotTickerItem::setSpeed(qreal dotsPerSecond)
 {
-    TDotShow::setSpeed(dotsPerSecond);
-    if (!(dotsPerSecond > 0 && dotsPerSecond <= MaxSpeed))
+    m_show.setSpeed(dotsPerSecond);
+    if (!(dotsPerSecond > 0 && dotsPerSecond <= Show::MaxSpeed))
         qmlWarning(this) << "speed " << dotsPerSecond << " is outside (0, 1000] dots per second; ignored";
 }
 
@@ -121,7 +197,7 @@ void DotTickerItem::setRows(int rows)
 {
     // As a change of width: reported, and the picture kept.
     try {
-        TDotShow::setRows(rows);
+        m_show.setRows(rows);
     } catch (...) {
         ApplicationHandleException();
         return;
@@ -132,12 +208,12 @@ void DotTickerItem::setRows(int rows)
 
 void DotTickerItem::setSpacing(int columns)
 {
-    TDotShow::setSpacing(columns);
+    m_show.setSpacing(columns);
     if (spacing() != columns)
         qmlWarning(this) << "spacing " << columns << " is outside 0 to 1000 columns; ignored";
 }
 
-void DotTickerItem::setLooping(bool looping) { TDotShow::setLooping(looping); }
+void DotTickerItem::setLooping(bool looping) { m_show.setLooping(looping); }
 
 void DotTickerItem::setRunning(bool running)
 {
@@ -145,7 +221,7 @@ void DotTickerItem::setRunning(bool running)
         m_declaredRunning = running;  // the lines may come later
         return;
     }
-    TDotShow::setRunning(running);
+    m_show.setRunning(running);
 }
 
 void DotTickerItem::componentComplete()
@@ -171,7 +247,7 @@ void DotTickerItem::setDotSize(int pixels)
     }
     m_dotSize = pixels;
     setImplicitSize(300 * pixels, 3 * rows() * pixels);
-    FitWidth();
+    fitWidth();
     emit dotSizeChanged();
 }
 
@@ -212,7 +288,7 @@ QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
     if (made)
         dots = new DotTicker::DotFrameNode(window());
     if (m_pictureChanged || made) {
-        dots->setFrame(dotFrame());
+        dots->setFrame(frame());
         m_pictureChanged = false;
     }
     dots->setShape(m_dotShape);
@@ -223,12 +299,10 @@ QSGNode* DotTickerItem::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
 QRectF DotTickerItem::boardRect() const
 {
     // Whole pixels per picture pixel, centred vertically in a taller item.
-    const int shownHeight = FPicture.bitmap().Height() * m_dotSize;
+    const int shownHeight = 3 * m_show.rows() * m_dotSize;
     const int top = std::max(0, (int(height()) - shownHeight) / 2);
-    return QRectF(0, top, FPicture.bitmap().Width() * m_dotSize, shownHeight);
+    return QRectF(0, top, 3 * m_show.columns() * m_dotSize, shownHeight);
 }
-
-DotTicker::DotFrame DotTickerItem::dotFrame() const { return FFrame; }
 
 QSGNode* DotTickerItem::updatePictureNode(QSGNode* node)
 {
@@ -239,7 +313,7 @@ QSGNode* DotTickerItem::updatePictureNode(QSGNode* node)
         texture->setFiltering(QSGTexture::Nearest);
     }
     if (m_pictureChanged || !texture->texture()) {
-        texture->setTexture(window()->createTextureFromImage(FPicture.bitmap().Image()));
+        texture->setTexture(window()->createTextureFromImage(picture()));
         m_pictureChanged = false;
     }
     texture->setRect(boardRect());
@@ -250,19 +324,26 @@ void DotTickerItem::geometryChange(const QRectF& newGeometry, const QRectF& oldG
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.width() != oldGeometry.width())
-        FitWidth();
+        fitWidth();
     else if (newGeometry.height() != oldGeometry.height())
         update();  // the picture stays centred
 }
 
-void DotTickerItem::FitWidth()
+void DotTickerItem::fitWidth()
 {
-    // Called from QML, where an exception would end the program: a picture
+    // Called from QML, where an exception would end the program: a board
     // that cannot be made is reported, and the item keeps the one it has.
     try {
-        Paint();
-        if (TDotShow::position() > 0)
-            seek(TDotShow::position());
+        // The board is a whole number of dot columns wide, at least one.
+        const int columns = std::max(1, int(width()) / (3 * m_dotSize));
+        if (columns != m_show.columns()) {
+            m_show.setColumns(columns);
+            m_show.clear();
+        } else {
+            present();
+        }
+        if (m_show.position() > 0)
+            m_show.seek(m_show.position());
     } catch (...) {
         ApplicationHandleException();
     }
@@ -272,54 +353,30 @@ void DotTickerItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged && value.boolValue && running())
-        Advance();
+        m_frames->advance();
 }
 
-void DotTickerItem::ScheduleTicks(bool Running)
-{
-    // Animation frames move the show; the timer stays off.
-    if (!Running) {
-        m_frames->stop();
-        return;
-    }
-    if (m_frames->state() == QAbstractAnimation::Running)
-        return;  // already moving
-    m_dueTime = 0;
-    m_frames->start();
-}
-
-void DotTickerItem::Advance()
+void DotTickerItem::advance(qint64& dueTime)
 {
     if (!running() || !isVisible() || !window() || !window()->isExposed())
         return;
     if (epoch().isValid()) {
-        m_dueTime = 0;
-        tick();  // the show follows the clock itself
+        dueTime = 0;
+        m_show.tick();  // the show follows the clock itself
         return;
     }
     // Columns move on from wherever the show is, also after a seek.
-    const qint64 columns = m_dueTime / interval();
-    m_dueTime -= columns * interval();
-    if (columns > BoardPicture().Width() / 3) {
-        seek(TDotShow::position() + columns);  // further than the board is wide: draw it anew
+    const qint64 columns = dueTime / interval();
+    dueTime -= columns * interval();
+    if (columns > m_show.columns()) {
+        m_show.seek(m_show.position() + columns);  // further than the board is wide: draw it anew
     } else {
         for (qint64 step = 0; step < columns && running(); ++step)
-            tick();
+            m_show.tick();
     }
 }
 
-// The picture is a whole number of dot columns wide, at least one.
-int DotTickerItem::BoardWidth() const { return 3 * std::max(1, int(width()) / (3 * m_dotSize)); }
-
-TFont& DotTickerItem::LineFont() { return m_font; }
-
-int DotTickerItem::FitRows(int Rows)
-{
-    setImplicitHeight(3 * Rows * m_dotSize);
-    return 3 * Rows;
-}
-
-void DotTickerItem::Present()
+void DotTickerItem::present()
 {
     m_pictureChanged = true;
     update();

@@ -3,20 +3,22 @@
 #include "DotTickerQuickExport.h"
 
 #include <DotTicker/DotFrame.h>
-#include <DotTicker/DotShow.h>
+#include <DotTicker/DotPicture.h>
+#include <DotTicker/Font.h>
+#include <DotTicker/Show.h>
 
 #include <QFont>
+#include <QImage>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
-class QAbstractAnimation;
-
 /// \brief An LED dot-matrix sign for Qt Quick: the QML type `DotTicker`
 /// (`import DotTicker`).
 ///
-/// The same show as the widget TDotTicker, with the same properties, signals
-/// and operations; it needs Qt GUI and Qt Quick only. The board picture is as
+/// The same show as the widget TDotTicker (it holds a DotTicker::Show), with
+/// the same properties, signals and operations; it needs Qt GUI and Qt Quick
+/// only. The board picture is as
 /// wide as the item (whole dot columns, at least one) and 3 × rows high; it is
 /// drawn at dotSize pixels per picture pixel, centred vertically in a taller
 /// item, and a scaled item keeps its dots crisp. On a GPU (any renderer but
@@ -44,7 +46,7 @@ class QAbstractAnimation;
 /// from. A hidden item, or one whose window is not exposed, neither ticks nor
 /// renders, and catches up when it shows again. A change of width keeps the
 /// show: the visible columns are drawn again.
-class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
+class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem
 {
     Q_OBJECT
     QML_NAMED_ELEMENT(DotTicker)
@@ -72,6 +74,8 @@ class DOTTICKERQUICK_EXPORT DotTickerItem : public QQuickItem, public TDotShow
     Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY loopingChanged)
     /// Whether a show is running: true starts it, false stops it.
     Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    /// Dot columns of the board, which the item's width gives.
+    Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
     /// Screen pixels per picture pixel, 1 to 64; default 1. A dot cell is
     /// 3 × dotSize pixels square.
     Q_PROPERTY(int dotSize READ dotSize WRITE setDotSize NOTIFY dotSizeChanged)
@@ -111,6 +115,41 @@ public:
     /// How a dot is drawn.
     DotShape dotShape() const;
 
+    QColor litColor() const;
+    QColor unlitColor() const;
+    QColor gapColor() const;
+    QStringList lines() const;
+    QString text() const;
+    int currentLine() const;
+    int interval() const;
+    qreal speed() const;
+    int rows() const;
+    int spacing() const;
+    bool looping() const;
+    bool running() const;
+    int columns() const;
+
+    /// The show the item presents, for what the item does not pass on.
+    DotTicker::Show& engine();
+    /// The show the item presents.
+    const DotTicker::Show& engine() const;
+    /// The dots on the board now: what a scene-graph node of dots draws.
+    DotTicker::DotFrame frame() const;
+    /// The board picture now, 3 × 3 pixels a dot, drawn from the dots when
+    /// asked: the item's texture on a software or texture node.
+    QImage picture() const;
+
+    /// Advances a running show by one column, as an animation frame may.
+    void tick();
+    /// Puts the show where \a ticks ticks from a cleared board put it; see DotTicker::Show::seek().
+    void seek(qint64 ticks);
+    /// Follows a clock counting from \a epoch; see DotTicker::Show::setEpoch().
+    void setEpoch(const QDateTime& epoch);
+    /// The instant the clock counts from; invalid when not following a clock.
+    QDateTime epoch() const;
+    /// The clock followed; the system's UTC clock unless set.
+    void setClock(DotTicker::Show::Clock clock);
+
 public Q_SLOTS:
     /// Sets litColor.
     void setLitColor(const QColor& color);
@@ -145,6 +184,8 @@ public Q_SLOTS:
     void setDotShape(DotShape shape);
 
 Q_SIGNALS:
+    /// The board was presented: \a frame holds its dots.
+    void framePresented(const DotTicker::DotFrame& frame);
     /// A line feed loaded line \a index.
     void lineStarted(int index);
     /// The line feed went past the last line and wraps to the first.
@@ -176,6 +217,8 @@ Q_SIGNALS:
     void loopingChanged();
     /// running changed.
     void runningChanged();
+    /// columns changed.
+    void columnsChanged();
     /// dotSize changed.
     void dotSizeChanged();
     /// font changed.
@@ -195,28 +238,25 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-    int BoardWidth() const override;
-    TFont& LineFont() override;
-    int FitRows(int Rows) override;
-    void Present() override;
-    void ScheduleTicks(bool Running) override;
+    class FrameTicks;
 
-    void FitWidth();
-    void Advance();
+    void fitWidth();
+    void advance(qint64& dueTime);
+    void present();
     QRectF boardRect() const;
-    DotTicker::DotFrame dotFrame() const;
     QSGNode* updatePictureNode(QSGNode* node);
 
     TFont m_font;
     QFont m_face;
+    DotTicker::Show m_show;
+    // Drawn when the scene graph, or a caller, asks for it.
+    mutable DotTicker::DotPicture m_picture;
     // What a declaration asked of running and currentLine, until it is complete.
     bool m_declaredRunning = false;
     std::optional<int> m_declaredLine;
     int m_dotSize = 1;
     DotShape m_dotShape = Square;
     bool m_pictureChanged = true;
-    // Runs while the show runs; each of its frames calls Advance().
-    QAbstractAnimation* m_frames;
-    // Milliseconds of animation time the show has not moved by yet.
-    qint64 m_dueTime = 0;
+    // The show's ticks: animation frames while it runs.
+    FrameTicks* m_frames;
 };

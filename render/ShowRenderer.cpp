@@ -6,7 +6,7 @@
 #include <limits>
 
 TShowRenderer::TShowRenderer(const TRenderOptions& Options)
-    : FLoops(FBoard, Options.Loops)
+    : FLoops(FBoard.engine(), Options.Loops)
     , FFrameLimit(Options.FrameLimit)
     , FScale(Options.Scale)
     , FChainOffset(Options.ChainOffset)
@@ -16,12 +16,12 @@ TShowRenderer::TShowRenderer(const TRenderOptions& Options)
 
 QSize TShowRenderer::FrameSize() const
 {
-    return FBoard.BoardPicture().Image().size() * FScale;
+    return FBoard.picture().size() * FScale;
 }
 
 int TShowRenderer::Run(const std::function<void(const QImage& Frame)>& Sink)
 {
-    FBoard.ShowStart();
+    FBoard.start();
     int frames = 0;
     while (FFrameLimit == 0 || frames < FFrameLimit) {
         // A show running behind by the chain offset had not begun in its
@@ -29,7 +29,7 @@ int TShowRenderer::Run(const std::function<void(const QImage& Frame)>& Sink)
         if (frames >= FChainOffset) {
             FBoard.tick();
             // The tick after the drain stops the show and draws nothing.
-            if (!FBoard.ShowActive())
+            if (!FBoard.running())
                 break;
         }
         if (frames == std::numeric_limits<int>::max())
@@ -42,7 +42,7 @@ int TShowRenderer::Run(const std::function<void(const QImage& Frame)>& Sink)
 
 QImage TShowRenderer::Frame() const
 {
-    const QImage& picture = FBoard.BoardPicture().Image();
+    const QImage picture = FBoard.picture();
     if (FScale == 1)
         return picture;
     return picture.scaled(picture.size() * FScale, Qt::IgnoreAspectRatio, Qt::FastTransformation);

@@ -29,7 +29,7 @@ public:
 private:
     QImage Frame() const;
 
-    TOffscreenShow FBoard;
+    DotTicker::OffscreenShow FBoard;
     TLoopCounter FLoops;
     int FFrameLimit;
     int FScale;

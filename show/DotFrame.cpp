@@ -111,6 +111,26 @@ void DotFrame::scrollLeft(int count)
     }
 }
 
+void DotFrame::scrollIn(const QRgb* colors, QRgb unlit, QRgb gap)
+{
+    DotFrameData& data = *d;
+    const size_t columns = size_t(data.columns);
+    if (columns == 0)
+        return;
+    ++data.scrolled;
+    data.origin = data.origin + 1 == data.columns ? 0 : data.origin + 1;
+    // The right-most column and its twin, in the first row.
+    const size_t at = size_t(data.origin) + columns - 1;
+    const size_t twin = at < columns ? at + columns : at - columns;
+    unlit = Opaque(unlit);
+    gap = Opaque(gap);
+    for (size_t row = 0, line = 0; row < size_t(data.rows); ++row, line += 2 * columns) {
+        data.colors[line + at] = data.colors[line + twin] = Opaque(colors[row]);
+        data.unlits[line + at] = data.unlits[line + twin] = unlit;
+        data.gaps[line + at] = data.gaps[line + twin] = gap;
+    }
+}
+
 QImage DotFrame::picture() const
 {
     QImage picture(3 * d->columns, 3 * d->rows, QImage::Format_RGB32);

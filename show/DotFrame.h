@@ -64,6 +64,10 @@ public:
     /// columns keep what they held, for the caller to draw anew. The work is
     /// that of \a count columns, not of the frame.
     void scrollLeft(int count);
+    /// Moves every dot a column to the left and sets the right-most column:
+    /// \a colors from the top row down, each dot drawn with \a unlit and
+    /// \a gap. It costs a column's worth of work, as a show's tick should.
+    void scrollIn(const QRgb* colors, QRgb unlit, QRgb gap);
 
     /// The board picture: 3 × 3 pixels a dot, columns() × 3 wide.
     QImage picture() const;

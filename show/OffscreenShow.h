@@ -1,19 +1,32 @@
 #pragma once
 
 #include "DotShowExport.h"
-#include "DotShow.h"
+#include "DotFrame.h"
+#include "DotPicture.h"
+#include "Show.h"
+#include "TimerTickSource.h"
+
+#include <DotTicker/Font.h>
 
 #include <QImage>
 #include <QObject>
 
-/// \brief A show of the LED sign without a screen: the board picture in
-/// memory, handed out by presented() at every present.
+class TTimer;
+
+namespace DotTicker {
+
+/// \brief A show of the LED sign without a screen: its dots, and its board
+/// picture when asked for.
 ///
 /// It needs Qt GUI only (a QGuiApplication, on any platform plugin, offscreen
-/// included). Every change of the picture is presented: a tick, a clear, a
-/// change of width or rows, a seek. The picture is as wide as width() in whole
-/// dot columns, at least one, and 3 × rows high. Lines are drawn in Font().
-class DOTSHOW_EXPORT TOffscreenShow : public QObject, public TDotShow
+/// included). Every present of the board hands out its dots in
+/// framePresented(): a tick, a clear, a change of width or rows, a seek. The
+/// board picture, 3 × 3 pixels a dot, is drawn only for whoever asks for it:
+/// picture(), or presented() while something is connected to it. The board is
+/// as wide as width() in whole dot columns, at least one, and rows() high.
+/// Lines are drawn in font(). Ticks come from the view's timer unless another
+/// source is set (setTickSource()).
+class DOTSHOW_EXPORT OffscreenShow : public QObject
 {
     Q_OBJECT
     /// Colour of lit dots; default lime.
@@ -24,67 +37,115 @@ class DOTSHOW_EXPORT TOffscreenShow : public QObject, public TDotShow
     Q_PROPERTY(QColor gapColor READ gapColor WRITE setGapColor NOTIFY gapColorChanged)
     /// The lines to show.
     Q_PROPERTY(QStringList lines READ lines WRITE setLines NOTIFY linesChanged)
+    /// The lines as one text, a line per newline.
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     /// Index of the line loaded last, -1 for none.
     Q_PROPERTY(int currentLine READ currentLine WRITE setCurrentLine NOTIFY currentLineChanged)
     /// Milliseconds per dot column, at least 1; default 100.
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY intervalChanged)
+    /// Dot columns a second; default 10.
+    Q_PROPERTY(qreal speed READ speed WRITE setSpeed NOTIFY speedChanged)
     /// Number of dot rows, 1 to 10,922; default 11.
     Q_PROPERTY(int rows READ rows WRITE setRows NOTIFY rowsChanged)
+    /// Blank dot columns after each line, 0 to 1,000; default 0.
+    Q_PROPERTY(int spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     /// Whether the show starts again after the last line; default true.
     Q_PROPERTY(bool looping READ looping WRITE setLooping NOTIFY loopingChanged)
-    /// Whether a show is running.
-    Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    /// Whether a show is running: true starts it, false stops it.
+    Q_PROPERTY(bool running READ running WRITE setRunning NOTIFY runningChanged)
+    /// Dot columns of the board: width() / 3, at least 1.
+    Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
     /// The width in pixels, 3 per dot column; default 300.
     Q_PROPERTY(int width READ width WRITE setWidth NOTIFY widthChanged)
 
 public:
-    /// A show Width pixels wide with 11 dot rows, idle, without lines; its
-    /// picture is the board of unlit dots.
-    explicit TOffscreenShow(int Width = 300, QObject* Parent = nullptr);
-    ~TOffscreenShow() override;
+    /// A show \a width pixels wide with 11 dot rows, idle, without lines; its
+    /// board is all unlit dots.
+    explicit OffscreenShow(int width = 300, QObject* parent = nullptr);
+    ~OffscreenShow() override;
+
+    /// The show this view presents, for what the view does not pass on.
+    Show& engine();
+    /// The show this view presents.
+    const Show& engine() const;
 
     /// The width in pixels.
     int width() const;
     /// The font lines are drawn with; its height follows the rows.
-    TFont& Font();
-    /// The dots on the board now, one DotTicker::DotFrame column per dot
-    /// column of the picture.
-    DotTicker::DotFrame frame() const;
+    TFont& font();
+    /// The dots on the board now, one frame column a dot column.
+    DotFrame frame() const;
+    /// The board picture now, drawn from the dots when asked: width() in
+    /// whole dot columns × 3 · rows() pixels. It shares its pixels with the
+    /// view and never changes afterwards.
+    QImage picture() const;
+
+    QColor litColor() const;
+    QColor unlitColor() const;
+    QColor gapColor() const;
+    QStringList lines() const;
+    QString text() const;
+    int currentLine() const;
+    int interval() const;
+    qreal speed() const;
+    int rows() const;
+    int spacing() const;
+    bool looping() const;
+    bool running() const;
+    int columns() const;
+
+    /// Sets the lines as an edit of the lines in place: the line on show
+    /// stays, and the next line feed loads the line after it.
+    void replaceLines(const QStringList& lines);
+    /// Ticks come from \a source instead of the view's timer; none: only
+    /// tick() and seek() move the show.
+    void setTickSource(TickSource* source);
+
+    /// Advances a running show by one column; see Show::tick().
+    void tick();
+    /// Puts the show where \a ticks ticks from a cleared board put it; see Show::seek().
+    void seek(qint64 ticks);
+    /// The ticks since the last seek plus the position sought.
+    qint64 position() const;
+    /// Follows a clock counting from \a epoch; see Show::setEpoch().
+    void setEpoch(const QDateTime& epoch);
+    /// The instant the clock counts from; invalid when not following a clock.
+    QDateTime epoch() const;
+    /// The clock followed; the system's UTC clock unless set.
+    void setClock(Show::Clock clock);
 
 public Q_SLOTS:
-    /// Sets the width: the picture is rebuilt unlit at the new width.
+    /// Sets the width: the board is cleared at the new width in dot columns.
     void setWidth(int width);
-    /// Sets litColor.
     void setLitColor(const QColor& color);
-    /// Sets unlitColor.
     void setUnlitColor(const QColor& color);
-    /// Sets gapColor.
     void setGapColor(const QColor& color);
     /// Sets lines; the next line feed loads the first line.
     void setLines(const QStringList& lines);
-    /// Sets currentLine.
+    void setText(const QString& text);
     void setCurrentLine(int index);
     /// Sets interval; values below 1 are ignored.
     void setInterval(int milliseconds);
-    /// Sets rows; repaints the board unlit at once.
+    void setSpeed(qreal dotsPerSecond);
+    /// Sets rows; the board is cleared at once.
     void setRows(int rows);
-    /// Sets looping.
+    void setSpacing(int columns);
     void setLooping(bool looping);
+    void setRunning(bool running);
     /// Starts the show, or resumes it with the next column of the line on show.
     void start();
     /// Pauses the show; always emits runningReported(false).
     void stop();
     /// Lets blank columns run in until the board is empty, then stops.
     void end();
-    /// Repaints the board with unlit dots at once.
+    /// Makes every dot unlit at once.
     void clear();
 
 Q_SIGNALS:
-    /// The board was presented: \a frame holds its dots, and shares them
-    /// until the show's next change.
+    /// The board was presented: \a frame holds its dots.
     void framePresented(const DotTicker::DotFrame& frame);
-    /// The board picture was presented; \a picture shares its pixels with the
-    /// board and never changes afterwards.
+    /// The board was presented as \a picture, which shares its pixels with the
+    /// view and never changes afterwards. Drawn only while connected.
     void presented(const QImage& picture);
     /// A line feed loaded line \a index.
     void lineStarted(int index);
@@ -92,33 +153,36 @@ Q_SIGNALS:
     void linesWrapped();
     /// The show was started (true) or stopped (false).
     void runningReported(bool running);
-    /// litColor changed.
     void litColorChanged(const QColor& color);
-    /// unlitColor changed.
     void unlitColorChanged(const QColor& color);
-    /// gapColor changed.
     void gapColorChanged(const QColor& color);
-    /// lines changed.
     void linesChanged();
-    /// currentLine changed.
+    void textChanged(const QString& text);
     void currentLineChanged(int index);
-    /// interval changed.
     void intervalChanged(int milliseconds);
-    /// rows changed.
+    void speedChanged(qreal dotsPerSecond);
     void rowsChanged(int rows);
-    /// looping changed.
+    void spacingChanged(int columns);
     void loopingChanged(bool looping);
-    /// running changed.
     void runningChanged(bool running);
-    /// width changed.
+    void columnsChanged(int columns);
     void widthChanged(int width);
 
+protected:
+    /// The view's own ticks, from its timer: the show's tick source unless
+    /// another is set, and one for another source to fall back on.
+    TickSource& timerTicks();
+
 private:
-    int BoardWidth() const override;
-    TFont& LineFont() override;
-    int FitRows(int Rows) override;
-    void Present() override;
+    void present();
 
     int m_width;
     TFont m_font;
+    Show m_show;
+    TTimer* m_timer;
+    TimerTickSource m_timerTicks;
+    // Drawn when asked for.
+    mutable DotPicture m_picture;
 };
+
+} // namespace DotTicker

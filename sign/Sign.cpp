@@ -3,7 +3,6 @@
 #include "ApplySignState.h"
 #include "ShowSetup.h"
 
-#include <DotTicker/StringList.h>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,7 +11,7 @@
 namespace {
 
 // The state the command line gives, every field the fleet may change.
-TSignState CommandLineState(const TSignOptions& Options, TOffscreenShow& Board)
+TSignState CommandLineState(const TSignOptions& Options, DotTicker::OffscreenShow& Board)
 {
     TSignState state;
     state.Lines = Options.Lines;
@@ -39,14 +38,14 @@ TSignState CommandLineState(const TSignOptions& Options, TOffscreenShow& Board)
 } // namespace
 
 TSign::TSign(const TSignOptions& Options)
-    : FLoops(FBoard, Options.Loops)
+    : FLoops(FBoard.engine(), Options.Loops)
 {
     SetUpShow(FBoard, Options);
     // Its place in a row of signs, and the clock that keeps it in step. The
     // picture sought here goes out at the start, brought up to the clock.
     FBoard.SetChainOffset(Options.ChainOffset);
     FBoard.SetEpoch(Options.Epoch);
-    const QSize pictureSize = FBoard.BoardPicture().Image().size();
+    const QSize pictureSize = FBoard.picture().size();
 
     if (!Options.Headless) {
         FWindow = std::make_unique<TSignWindow>(pictureSize, Options.Scale);
@@ -76,26 +75,26 @@ TSign::TSign(const TSignOptions& Options)
         connect(FLink.get(), &TSignLink::alertReceived, this, &TSign::ShowAlert);
         connect(FLink.get(), &TSignLink::alertCancelled, this, &TSign::EndAlert);
         connect(FLink.get(), &TSignLink::problem, this, &TSign::warning);
-        connect(&FBoard, &TOffscreenShow::currentLineChanged, this, &TSign::Report);
-        connect(&FBoard, &TOffscreenShow::runningChanged, this, &TSign::Report);
+        connect(&FBoard, &DotTicker::OffscreenShow::currentLineChanged, this, &TSign::Report);
+        connect(&FBoard, &DotTicker::OffscreenShow::runningChanged, this, &TSign::Report);
         FAlertEnd.setSingleShot(true);
         connect(&FAlertEnd, &QTimer::timeout, this, &TSign::EndAlert);
     }
 
     // Every frame the board presents (a tick, a clear, a change of width
     // or rows, a seek) goes to the window and the LED outputs.
-    connect(&FBoard, &TOffscreenShow::framePresented, this, &TSign::Presented);
-    FBoard.OnShowActive = [this](TObject*, bool Active) {
+    connect(&FBoard, &DotTicker::OffscreenShow::framePresented, this, &TSign::Presented);
+    connect(&FBoard, &DotTicker::OffscreenShow::runningReported, this, [this](bool Active) {
         if (!Active && !FPausing)
             emit finished();
-    };
+    });
 }
 
 void TSign::Start()
 {
     // Started first: in step with a clock, the start goes to the clock's
     // column and presents it, and nothing older goes out.
-    FBoard.ShowStart();
+    FBoard.start();
     Presented(FBoard.frame());
     if (FWindow)
         FWindow->show();
@@ -105,7 +104,7 @@ void TSign::Start()
     }
 }
 
-TOffscreenShow& TSign::Board()
+DotTicker::OffscreenShow& TSign::Board()
 {
     return FBoard;
 }
@@ -125,7 +124,7 @@ bool TSign::eventFilter(QObject* Watched, QEvent* Event)
 void TSign::Presented(const DotTicker::DotFrame& Frame)
 {
     if (FWindow)
-        FWindow->SetPicture(FBoard.BoardPicture().Image());
+        FWindow->SetPicture(FBoard.picture());
     FOutput->Present(Frame);
 }
 
@@ -144,7 +143,7 @@ void TSign::ApplyLines(const QStringList& Lines)
     // As the demonstration window's register button does: the board's own
     // list changes in place, so the show goes on with the line after the one
     // on show.
-    FBoard.ShowStrings().Assign(TStringList(Lines));
+    FBoard.replaceLines(Lines);
 }
 
 void TSign::ApplyState(const TSignState& State)

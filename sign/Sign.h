@@ -30,7 +30,7 @@ public:
     // Starts the show, shows the window and connects to the fleet's broker.
     void Start();
     // The board on show.
-    TOffscreenShow& Board();
+    DotTicker::OffscreenShow& Board();
     // The sign's link to its fleet; none without a broker.
     const TSignLink* Link() const;
     // A sign of a fleet (one with a broker) shows the fleet's alerts through

@@ -3,7 +3,6 @@
 #include "ShowSettings.h"
 #include "ShowSetup.h"
 
-#include <DotTicker/StringList.h>
 
 namespace DotTicker {
 
@@ -27,14 +26,14 @@ void applySignState(TSignShow& show, const TSignState& state)
     show.setUnlitColor(colorOf(state.UnlitColor, defaults.DarkColor));
     show.setGapColor(colorOf(state.GapColor, defaults.BackColor));
     const QString face = FaceName(state.Font.value_or(QString()));
-    if (show.Font().Name() != face)
-        show.Font().SetName(face);
+    if (show.font().Name() != face)
+        show.font().SetName(face);
     show.setRows(state.Rows.value_or(defaults.Rows));
     show.setInterval(state.Interval.value_or(int(defaults.Interval)));
     show.setLooping(state.Looping.value_or(true));
     const QStringList lines = state.Lines.value_or(QStringList());
     if (show.lines() != lines)
-        show.ShowStrings().Assign(TStringList(lines));
+        show.replaceLines(lines);
     show.SetChainOffset(state.ChainOffset.value_or(0));
     show.SetEpoch(state.Epoch);
 }

@@ -20,19 +20,21 @@ int TimerMilliseconds(qint64 Milliseconds)
 } // namespace
 
 TSignShow::TSignShow(QObject* Parent)
-    : TOffscreenShow(300, Parent)
+    : DotTicker::OffscreenShow(300, Parent)
     , FNextTick(this)
+    , FClockTicks(*this)
 {
+    setTickSource(&FClockTicks);
     FNextTick.setSingleShot(true);
     FNextTick.setTimerType(Qt::PreciseTimer);
     connect(&FNextTick, &QTimer::timeout, this, &TSignShow::NextTick);
     // The chain offset is a number of intervals: the clock's zero moves with them.
-    connect(this, &TOffscreenShow::intervalChanged, this, &TSignShow::FollowClock);
+    connect(this, &DotTicker::OffscreenShow::intervalChanged, this, &TSignShow::FollowClock);
     // In step with a clock, the picture is the clock's column of the show as
     // it is now: new lines or rows go there at once instead of scrolling on
     // from the old picture. Queued, so that the setter has finished.
-    connect(this, &TOffscreenShow::linesChanged, this, &TSignShow::SeekToClock, Qt::QueuedConnection);
-    connect(this, &TOffscreenShow::rowsChanged, this, &TSignShow::SeekToClock, Qt::QueuedConnection);
+    connect(this, &DotTicker::OffscreenShow::linesChanged, this, &TSignShow::SeekToClock, Qt::QueuedConnection);
+    connect(this, &DotTicker::OffscreenShow::rowsChanged, this, &TSignShow::SeekToClock, Qt::QueuedConnection);
 }
 
 std::optional<qint64> TSignShow::Epoch() const
@@ -63,9 +65,8 @@ void TSignShow::SetChainOffset(int Columns)
 
 qint64 TSignShow::FillingEpoch(int Interval) const
 {
-    const qint64 column = ClockNow() / Interval;
-    const int boardColumns = BoardPicture().Width() / 3;
-    return (column - boardColumns) * Interval;
+    const qint64 column = engine().clockNow() / Interval;
+    return (column - columns()) * Interval;
 }
 
 void TSignShow::FollowClock()
@@ -75,14 +76,14 @@ void TSignShow::FollowClock()
     else
         setEpoch(QDateTime());
     // The ticks move to the new clock, or back to the show's timer.
-    if (running())
+    if (FClockTicks.running())
         ScheduleTicks(true);
 }
 
 void TSignShow::ScheduleTicks(bool Running)
 {
     FNextTick.stop();
-    TOffscreenShow::ScheduleTicks(false);
+    timerTicks().setRunning(false);
     if (!Running)
         return;
     if (!epoch().isValid() && FHolding && FChainOffset > 0) {
@@ -93,19 +94,19 @@ void TSignShow::ScheduleTicks(bool Running)
     if (epoch().isValid())
         ClockTick();   // at once: the show may have started a column or more after it was sought
     else
-        TOffscreenShow::ScheduleTicks(true);
+        timerTicks().setRunning(true);
 }
 
 void TSignShow::SeekToClock()
 {
     if (epoch().isValid())
-        seek(ClockPosition());
+        seek(engine().clockPosition());
 }
 
 void TSignShow::ScheduleClockTick()
 {
-    const qint64 sinceEpoch = ClockNow() - epoch().toMSecsSinceEpoch();
-    const qint64 intoColumn = sinceEpoch - ClockPosition() * interval();
+    const qint64 sinceEpoch = engine().clockNow() - epoch().toMSecsSinceEpoch();
+    const qint64 intoColumn = sinceEpoch - engine().clockPosition() * interval();
     FNextTick.start(TimerMilliseconds(interval() - intoColumn + TickMargin));
 }
 
@@ -116,7 +117,7 @@ void TSignShow::NextTick()
     } else {
         // The hold is over: the show's own timer takes over.
         FHolding = false;
-        TOffscreenShow::ScheduleTicks(true);
+        timerTicks().setRunning(true);
     }
 }
 

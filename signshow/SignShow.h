@@ -1,6 +1,7 @@
 #pragma once
 
 #include <DotTicker/OffscreenShow.h>
+#include <DotTicker/TickSource.h>
 
 #include <QTimer>
 #include <optional>
@@ -12,7 +13,7 @@
 // late each was started; new lines or rows go straight to the clock's column
 // of the new show. A sign further along a chain runs behind by its chain
 // offset.
-class TSignShow : public TOffscreenShow
+class TSignShow : public DotTicker::OffscreenShow
 {
 public:
     explicit TSignShow(QObject* Parent = nullptr);
@@ -36,10 +37,26 @@ public:
     // same picture from then on.
     qint64 FillingEpoch(int Interval) const;
 
-protected:
-    void ScheduleTicks(bool Running) override;
-
 private:
+    // The show's ticks: the clock's, or the view's timer's without an epoch.
+    class TClockTicks : public DotTicker::TickSource
+    {
+    public:
+        explicit TClockTicks(TSignShow& Show) : FShow(Show) {}
+        void setRunning(bool Running) override
+        {
+            FRunning = Running;
+            FShow.ScheduleTicks(Running);
+        }
+        void setInterval(std::chrono::milliseconds Interval) override { FShow.timerTicks().setInterval(Interval); }
+        bool running() const { return FRunning; }
+
+    private:
+        TSignShow& FShow;
+        bool FRunning = false;
+    };
+
+    void ScheduleTicks(bool Running);
     void FollowClock();
     void SeekToClock();
     void ScheduleClockTick();
@@ -51,4 +68,5 @@ private:
     int FChainOffset = 0;
     bool FHolding = true;    // the first start has yet to wait out the chain offset
     QTimer FNextTick;        // a child: the next tick on the clock, or the end of the hold
+    TClockTicks FClockTicks;
 };

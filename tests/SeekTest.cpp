@@ -10,6 +10,8 @@
 #include <random>
 #include <set>
 
+using DotTicker::OffscreenShow;
+
 namespace {
 
 // Everything of a show that a tick leaves behind and the next tick reads.
@@ -25,10 +27,10 @@ struct TShowState
     bool operator==(const TShowState&) const = default;
 };
 
-TShowState StateOf(const TOffscreenShow& show)
+TShowState StateOf(const OffscreenShow& show)
 {
-    return {show.BoardPicture().Image(), show.ShowIndex(), TDotTickerProbe::Column(show),
-            TDotTickerProbe::ColumnCount(show), TDotTickerProbe::Ending(show), show.ShowActive()};
+    return {show.picture(), show.currentLine(), TDotTickerProbe::Column(show),
+            TDotTickerProbe::ColumnCount(show), TDotTickerProbe::Ending(show), show.running()};
 }
 
 std::string Describe(const TShowState& state)
@@ -46,7 +48,7 @@ struct TShowCase
     int Spacing = 0;
 };
 
-void StartShow(TOffscreenShow& show, const TShowCase& Case)
+void StartShow(OffscreenShow& show, const TShowCase& Case)
 {
     show.setWidth(Case.Width);
     show.setRows(Case.Rows);
@@ -59,11 +61,11 @@ void StartShow(TOffscreenShow& show, const TShowCase& Case)
 // The columns each line takes, measured by ticking through one pass.
 std::vector<qint64> LineStarts(const TShowCase& Case)
 {
-    TOffscreenShow show;
+    OffscreenShow show;
     StartShow(show, Case);
     show.setLooping(true);
     std::vector<qint64> starts;
-    QObject::connect(&show, &TOffscreenShow::lineStarted, [&](int) { starts.push_back(show.position()); });
+    QObject::connect(&show, &OffscreenShow::lineStarted, [&](int) { starts.push_back(show.position()); });
     while (starts.size() <= size_t(Case.Lines.size()))
         show.tick();
     return starts;  // the tick that loads each line, and the first of the second pass
@@ -121,8 +123,8 @@ TEST(Seek, LandsWhereTheTicksWouldHaveBrought)
         for (int i = 0; i < 8; ++i)
             checkpoints.insert(std::uniform_int_distribution<qint64>(1, 2 * pass + runOut + 2)(random));
 
-        TOffscreenShow ticked;
-        TOffscreenShow sought;
+        OffscreenShow ticked;
+        OffscreenShow sought;
         StartShow(ticked, showCase);
         StartShow(sought, showCase);
         const qint64 last = *checkpoints.rbegin() + 3;
@@ -137,7 +139,7 @@ TEST(Seek, LandsWhereTheTicksWouldHaveBrought)
                 ticked.tick();
                 ++tick;
                 ASSERT_EQ(StateOf(sought), StateOf(ticked)) << "the tick after a seek to " << tick - 1;
-                if (!ticked.ShowActive())
+                if (!ticked.running())
                     break;
             }
             ticked.tick();
@@ -149,18 +151,18 @@ TEST(Seek, LandsWhereTheTicksWouldHaveBrought)
 // currentLineChanged, and a one-pass show sought past its end stops.
 TEST(Seek, RaisesOnlyTheChangesItMakes)
 {
-    TOffscreenShow show;
+    OffscreenShow show;
     show.setLines({QStringLiteral("電光掲示板"), QStringLiteral("TEST")});
     show.setLooping(false);
     show.start();
     int lineNext = 0;
     int lineEof = 0;
     std::vector<bool> showActive;
-    show.OnLineNext = [&](TObject*, int) { ++lineNext; };
-    show.OnLineEof = [&](TObject*) { ++lineEof; };
-    show.OnShowActive = [&](TObject*, bool active) { showActive.push_back(active); };
-    QSignalSpy currentLine(&show, &TOffscreenShow::currentLineChanged);
-    QSignalSpy presented(&show, &TOffscreenShow::presented);
+    QObject::connect(&show, &OffscreenShow::lineStarted, [&](int) { ++lineNext; });
+    QObject::connect(&show, &OffscreenShow::linesWrapped, [&] { ++lineEof; });
+    QObject::connect(&show, &OffscreenShow::runningReported, [&](bool active) { showActive.push_back(active); });
+    QSignalSpy currentLine(&show, &OffscreenShow::currentLineChanged);
+    QSignalSpy presented(&show, &OffscreenShow::presented);
 
     show.seek(12);
     EXPECT_EQ(lineNext, 0);
@@ -172,9 +174,9 @@ TEST(Seek, RaisesOnlyTheChangesItMakes)
     EXPECT_EQ(show.position(), 12);
 
     show.seek(1'000'000);
-    EXPECT_FALSE(show.ShowActive());
+    EXPECT_FALSE(show.running());
     EXPECT_EQ(showActive, std::vector<bool>{false});
-    EXPECT_EQ(show.ShowIndex(), -1);
+    EXPECT_EQ(show.currentLine(), -1);
     EXPECT_EQ(lineNext, 0);
 }
 
@@ -184,9 +186,9 @@ TEST(Seek, FarPositionsOfALoopingShowRepeatTheFirstPasses)
 {
     const QStringList lines = {QStringLiteral("電光掲示板").repeated(200), QStringLiteral("TEST ").repeated(200),
                                QStringLiteral("0123456789").repeated(100)};
-    TOffscreenShow far;
-    TOffscreenShow near;
-    for (TOffscreenShow* show : {&far, &near}) {
+    OffscreenShow far;
+    OffscreenShow near;
+    for (OffscreenShow* show : {&far, &near}) {
         show->setLines(lines);
         show->start();
     }
@@ -195,8 +197,8 @@ TEST(Seek, FarPositionsOfALoopingShowRepeatTheFirstPasses)
     const qint64 position = 1'000'000'000'000;
     far.seek(position);
     near.seek(pass + (position - 1) % pass + 1);
-    EXPECT_EQ(far.BoardPicture().Image(), near.BoardPicture().Image());
-    EXPECT_EQ(far.ShowIndex(), near.ShowIndex());
+    EXPECT_EQ(far.picture(), near.picture());
+    EXPECT_EQ(far.currentLine(), near.currentLine());
     EXPECT_EQ(TDotTickerProbe::Column(far), TDotTickerProbe::Column(near));
     EXPECT_EQ(far.position(), position);
 }
@@ -211,10 +213,10 @@ QString HugeLine()
 }
 
 // The columns Line takes in Show's font.
-qint64 ColumnsOf(TOffscreenShow& show, const QString& line)
+qint64 ColumnsOf(OffscreenShow& show, const QString& line)
 {
     TBitmap bitmap;
-    bitmap.Canvas().Font().Assign(show.Font());
+    bitmap.Canvas().Font().Assign(show.font());
     TLineLayout layout;
     layout.SetText(bitmap.Canvas(), line);
     return layout.Width();
@@ -230,9 +232,9 @@ TEST(Seek, CostsTheColumnsOnTheBoardHoweverLongTheLine)
 {
     const QString line = HugeLine();
     const QStringList lines = {line, QStringLiteral("TEST")};
-    TOffscreenShow show;
-    TOffscreenShow ticked;
-    for (TOffscreenShow* each : {&show, &ticked}) {
+    OffscreenShow show;
+    OffscreenShow ticked;
+    for (OffscreenShow* each : {&show, &ticked}) {
         each->setLines(lines);
         each->start();
         each->seek(1);
@@ -241,7 +243,7 @@ TEST(Seek, CostsTheColumnsOnTheBoardHoweverLongTheLine)
     EXPECT_EQ(laidOut, line.size() + 4) << "each line laid out once";
     const qint64 columns = ColumnsOf(show, line);
     ASSERT_GT(columns, 1'000'000);
-    const int boardColumns = show.BoardPicture().Width() / 3;
+    const int boardColumns = show.picture().width() / 3;
 
     for (const qint64 position : {qint64(5'000), qint64(1'234'567), columns - 50, columns + 3, qint64(1'000'000'000'000)}) {
         SCOPED_TRACE("seek to " + std::to_string(position));
@@ -278,13 +280,13 @@ TEST(Seek, ToWhereTheBoardIsOrAColumnOnIsATick)
 {
     const TShowCase showCase{{QStringLiteral("電光掲示板 TEST"), QStringLiteral("0123456789")}, 300, 11, true};
     const std::vector<qint64> starts = LineStarts(showCase);
-    TOffscreenShow show;
-    TOffscreenShow ticked;
+    OffscreenShow show;
+    OffscreenShow ticked;
     StartShow(show, showCase);
     StartShow(ticked, showCase);
     int lineEvents = 0;
-    show.OnLineNext = [&](TObject*, int) { ++lineEvents; };
-    show.OnLineEof = [&](TObject*) { ++lineEvents; };
+    QObject::connect(&show, &OffscreenShow::lineStarted, [&](int) { ++lineEvents; });
+    QObject::connect(&show, &OffscreenShow::linesWrapped, [&] { ++lineEvents; });
     show.seek(40);
     for (int tick = 0; tick < 40; ++tick)
         ticked.tick();
@@ -317,31 +319,31 @@ TEST(Seek, ToWhereTheBoardIsOrAColumnOnIsATick)
 TEST(Seek, AfterAChangeDrawsTheBoardAnew)
 {
     const TShowCase showCase{{QStringLiteral("電光掲示板 TEST"), QStringLiteral("0123456789")}, 300, 11, true};
-    struct Change { const char* name; std::function<void(TOffscreenShow&)> apply; };
+    struct Change { const char* name; std::function<void(OffscreenShow&)> apply; };
     const Change changes[] = {
-        {"lit colour", [](TOffscreenShow& show) { show.setLitColor(Qt::red); }},
-        {"unlit colour", [](TOffscreenShow& show) { show.setUnlitColor(Qt::darkRed); }},
-        {"gap colour", [](TOffscreenShow& show) { show.setGapColor(Qt::gray); }},
-        {"clear", [](TOffscreenShow& show) { show.clear(); }},
-        {"rows", [](TOffscreenShow& show) { show.setRows(12); }},
-        {"width", [](TOffscreenShow& show) { show.setWidth(150); }},
-        {"lines", [](TOffscreenShow& show) { show.setLines({QStringLiteral("東京駅"), QStringLiteral("TEST")}); }},
-        {"the same lines", [](TOffscreenShow& show) { show.setLines(show.lines()); }},
-        {"a line in place", [](TOffscreenShow& show) { show.ShowStrings().Insert(0, QStringLiteral("東京駅")); }},
-        {"spacing", [](TOffscreenShow& show) { show.setSpacing(5); }},
-        {"font", [](TOffscreenShow& show) { show.Font().SetName(QStringLiteral("DejaVu Sans")); }},
-        {"current line", [](TOffscreenShow& show) { show.setCurrentLine(1); }},
-        {"end", [](TOffscreenShow& show) { show.end(); }},
+        {"lit colour", [](OffscreenShow& show) { show.setLitColor(Qt::red); }},
+        {"unlit colour", [](OffscreenShow& show) { show.setUnlitColor(Qt::darkRed); }},
+        {"gap colour", [](OffscreenShow& show) { show.setGapColor(Qt::gray); }},
+        {"clear", [](OffscreenShow& show) { show.clear(); }},
+        {"rows", [](OffscreenShow& show) { show.setRows(12); }},
+        {"width", [](OffscreenShow& show) { show.setWidth(150); }},
+        {"lines", [](OffscreenShow& show) { show.setLines({QStringLiteral("東京駅"), QStringLiteral("TEST")}); }},
+        {"the same lines", [](OffscreenShow& show) { show.setLines(show.lines()); }},
+        {"a line in place", [](OffscreenShow& show) { show.replaceLines(QStringList{QStringLiteral("東京駅")} + show.lines()); }},
+        {"spacing", [](OffscreenShow& show) { show.setSpacing(5); }},
+        {"font", [](OffscreenShow& show) { show.font().SetName(QStringLiteral("DejaVu Sans")); }},
+        {"current line", [](OffscreenShow& show) { show.setCurrentLine(1); }},
+        {"end", [](OffscreenShow& show) { show.end(); }},
     };
     for (const Change& change : changes) {
         for (const qint64 to : {40, 41}) {
             SCOPED_TRACE(std::string(change.name) + ", seek to " + std::to_string(to));
-            TOffscreenShow show;
+            OffscreenShow show;
             StartShow(show, showCase);
             show.seek(40);
             change.apply(show);
             show.seek(to);
-            TOffscreenShow fresh;
+            OffscreenShow fresh;
             StartShow(fresh, showCase);
             change.apply(fresh);
             fresh.seek(to);
@@ -380,7 +382,7 @@ TEST(Clock, ThePositionFollowsTheClock)
 {
     TManualClock clock;
     const QDateTime epoch = QDateTime::fromMSecsSinceEpoch(clock.Now - 2'500, Qt::UTC);
-    TOffscreenShow first;
+    OffscreenShow first;
     first.setClock(clock.Function());
     first.setInterval(100);
     first.setLines({QStringLiteral("電光掲示板"), QStringLiteral("TEST")});
@@ -397,14 +399,14 @@ TEST(Clock, ThePositionFollowsTheClock)
     first.tick();  // early: the clock has not moved on
     EXPECT_EQ(first.position(), 33);
 
-    TOffscreenShow reference;
+    OffscreenShow reference;
     reference.setLines(first.lines());
     reference.start();
     reference.seek(33);
-    EXPECT_EQ(first.BoardPicture().Image(), reference.BoardPicture().Image());
+    EXPECT_EQ(first.picture(), reference.picture());
 
     clock.Now += 40'000;
-    TOffscreenShow second;
+    OffscreenShow second;
     second.setClock(clock.Function());
     second.setInterval(100);
     second.setLines(first.lines());
@@ -412,7 +414,7 @@ TEST(Clock, ThePositionFollowsTheClock)
     second.setEpoch(epoch);
     first.tick();
     EXPECT_EQ(second.position(), first.position());
-    EXPECT_EQ(second.BoardPicture().Image(), first.BoardPicture().Image());
+    EXPECT_EQ(second.picture(), first.picture());
 
     // Before the epoch the board is cleared and no line is loaded, also when
     // the clock reaches the epoch a tick at a time.
@@ -424,9 +426,9 @@ TEST(Clock, ThePositionFollowsTheClock)
     clock.Now += 100;
     first.tick();
     EXPECT_EQ(first.position(), 0);
-    EXPECT_EQ(first.ShowIndex(), -1);
-    TOffscreenShow cleared;
-    EXPECT_EQ(first.BoardPicture().Image(), cleared.BoardPicture().Image());
+    EXPECT_EQ(first.currentLine(), -1);
+    OffscreenShow cleared;
+    EXPECT_EQ(first.picture(), cleared.picture());
 
     first.setEpoch(QDateTime());
     EXPECT_FALSE(first.epoch().isValid());
@@ -438,16 +440,16 @@ TEST(Clock, ThePositionFollowsTheClock)
 // of width and of rows, a seek.
 TEST(OffscreenShow, HandsOutEveryPresentedPicture)
 {
-    TOffscreenShow show(30);
-    QSignalSpy presented(&show, &TOffscreenShow::presented);
+    OffscreenShow show(30);
+    QSignalSpy presented(&show, &OffscreenShow::presented);
     show.setLines({QStringLiteral("TEST")});
     show.start();
     show.tick();
     ASSERT_EQ(presented.count(), 1);
-    EXPECT_EQ(presented.last().at(0).value<QImage>(), show.BoardPicture().Image());
+    EXPECT_EQ(presented.last().at(0).value<QImage>(), show.picture());
     show.clear();
     show.setWidth(61);
-    EXPECT_EQ(show.BoardPicture().Width(), 60);  // whole dot columns
+    EXPECT_EQ(show.picture().width(), 60);  // whole dot columns
     show.setRows(8);
     EXPECT_EQ(presented.last().at(0).value<QImage>().size(), QSize(60, 24));
     show.seek(5);

@@ -62,8 +62,8 @@ int main(int argc, char** argv)
         const TShowSettings settings = TShowOptions::Read(parser, defaults);
         const int scale = TShowOptions::Integer(parser, QStringLiteral("scale"), 1, 20, 1);
         // The board as the renderer sets it up, in black on white.
-        TOffscreenShow show(3 * BoardDots);
-        TFont& font = show.Font();
+        DotTicker::OffscreenShow show(3 * BoardDots);
+        TFont& font = show.font();
         font.SetName(settings.Font.isEmpty() ? QStringLiteral("ＭＳ Ｐゴシック") : settings.Font);
         font.SetColor(clBlack);
         show.setRows(settings.Rows);
@@ -76,7 +76,7 @@ int main(int argc, char** argv)
         show.start();
         for (int tick = 0; tick < BoardDots; ++tick)
             show.tick();
-        const QImage dots = DotPicture(show.BoardPicture().Image(), settings.Rows);
+        const QImage dots = DotPicture(show.picture(), settings.Rows);
         if (!dots.scaled(dots.size() * scale).save(parser.value(QStringLiteral("output"))))
             throw TCommandError(QStringLiteral("cannot write %1").arg(parser.value(QStringLiteral("output"))));
     } catch (const TCommandError& error) {

@@ -123,13 +123,13 @@ TEST(FontOption, TheBoardIsSetUpInTheNamedFont)
 {
     TShowSettings settings;
     settings.Lines = {QStringLiteral("x")};
-    TOffscreenShow show;
+    DotTicker::OffscreenShow show;
     SetUpShow(show, settings);
-    EXPECT_EQ(show.Font().Name(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(show.font().Name(), QStringLiteral("ＭＳ Ｐゴシック"));
     settings.Font = QStringLiteral("misc-fixed");
     SetUpShow(show, settings);
-    EXPECT_EQ(show.Font().Name(), QStringLiteral("misc-fixed"));
-    EXPECT_EQ(show.Font().Height(), settings.Rows);
+    EXPECT_EQ(show.font().Name(), QStringLiteral("misc-fixed"));
+    EXPECT_EQ(show.font().Height(), settings.Rows);
 }
 
 // --font IPAPGothic draws that outline face alone, in other pictures than the
@@ -142,12 +142,12 @@ TEST(FontOption, ANamedOutlineFamilyIsDrawnAlone)
         settings.Rows = 11;
         settings.Width = 300;
         settings.Font = Font;
-        TOffscreenShow show(settings.Width);
+        DotTicker::OffscreenShow show(settings.Width);
         SetUpShow(show, settings);
         show.start();
         for (int tick = 0; tick < settings.Width / 3; ++tick)
             show.tick();
-        return show.BoardPicture().Image();
+        return show.picture();
     };
     const QImage dotFaces = picture(QString());
     EXPECT_NE(picture(QStringLiteral("IPAPGothic")), dotFaces);

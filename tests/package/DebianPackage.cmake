@@ -125,7 +125,7 @@ check_package(libdotticker-dev
     FILES
         " \\./usr/include/DotTicker/DotTicker\\.h\n"
         " \\./usr/include/DotTicker/Color\\.h\n"
-        " \\./usr/include/DotTicker/DotShow\\.h\n"
+        " \\./usr/include/DotTicker/Show\\.h\n"
         " \\./usr/include/DotTicker/CustomPanel\\.h\n"
         " \\./usr/include/DotTicker/DotTickerExport\\.h\n"
         " \\./usr/include/DotTicker/DotTickerVersion\\.h\n"

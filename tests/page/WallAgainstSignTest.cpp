@@ -69,7 +69,7 @@ QByteArray Dots(const DotTicker::DotFrame& Frame)
 testing::AssertionResult SameBoard(const TWallBoard& Board, const QByteArray& Led, const QImage& Sign)
 {
     const QByteArray wall = Dots(Board.frame());
-    const QImage Wall = Board.BoardPicture().Image();
+    const QImage Wall = Board.picture();
     if (wall.size() != Led.size())
         return testing::AssertionFailure() << "the wall has " << wall.size() / 3 << " dots, the sign " << Led.size() / 3;
     if (wall != Led) {
@@ -124,14 +124,14 @@ protected:
         const TWallCase& test = GetParam();
         FSign = std::make_unique<TSign>(FleetSign(test.SignEpoch, test.ChainOffset));
         auto& board = static_cast<TSignShow&>(FSign->Board());
-        QObject::connect(&board, &TOffscreenShow::presented, [this](const QImage& Picture) { FPicture = Picture; });
-        QObject::connect(&board, &TOffscreenShow::framePresented,
+        QObject::connect(&board, &DotTicker::OffscreenShow::presented, [this](const QImage& Picture) { FPicture = Picture; });
+        QObject::connect(&board, &DotTicker::OffscreenShow::framePresented,
                          [this](const DotTicker::DotFrame& Frame) { FLed = Dots(Frame); });
         board.setClock([this] { return FClock; });
         // Sought again on the clock above.
         board.SetEpoch(std::nullopt);
         board.SetEpoch(test.SignEpoch);
-        board.ShowStart();
+        board.start();
     }
 
     // The sign's state, as it goes out now, reaches the wall.

@@ -33,9 +33,9 @@ QJsonObject SignState(const QJsonObject& More)
 const QStringList Lines = {QStringLiteral("Tokyo 10:04"), QStringLiteral("Osaka"), QStringLiteral("Kyoto 10:20")};
 
 // The sign's own board, set up as the sign sets it up, sought to a position.
-std::unique_ptr<TOffscreenShow> SignBoard(qint64 Position, const QStringList& Lines = ::Lines, int Rows = 11)
+std::unique_ptr<DotTicker::OffscreenShow> SignBoard(qint64 Position, const QStringList& Lines = ::Lines, int Rows = 11)
 {
-    auto board = std::make_unique<TOffscreenShow>(Width);
+    auto board = std::make_unique<DotTicker::OffscreenShow>(Width);
     TShowSettings settings;
     settings.Lines = Lines;
     settings.Width = Width;
@@ -44,14 +44,14 @@ std::unique_ptr<TOffscreenShow> SignBoard(qint64 Position, const QStringList& Li
     settings.LightColor = 0x0080FF;   // $00BBGGRR
     settings.DarkColor = 0x402010;
     SetUpShow(*board, settings);
-    board->ShowStart();
+    board->start();
     board->seek(Position);
     return board;
 }
 
 QImage SignPicture(qint64 Position)
 {
-    return SignBoard(Position)->BoardPicture().Image();
+    return SignBoard(Position)->picture();
 }
 
 // In clock mode the wall's picture is the sign's at the clock's position,
@@ -71,10 +71,10 @@ TEST(WallBoardTest, ClockModeDrawsTheSignsPictureAtTheClocksPosition)
         board.ApplyState(SignState({{QStringLiteral("epoch"), QDateTime::fromMSecsSinceEpoch(epoch, QTimeZone::utc()).toString(Qt::ISODateWithMs)},
                                     {QStringLiteral("chainOffset"), test.ChainOffset}}));
         EXPECT_EQ(board.position(), test.Position);
-        EXPECT_EQ(board.BoardPicture().Image(), SignPicture(test.Position)) << test.ChainOffset;
+        EXPECT_EQ(board.picture(), SignPicture(test.Position)) << test.ChainOffset;
         clock.Now += 3 * 50;
         board.Advance();
-        EXPECT_EQ(board.BoardPicture().Image(), SignPicture(test.Position + 3)) << test.ChainOffset;
+        EXPECT_EQ(board.picture(), SignPicture(test.Position + 3)) << test.ChainOffset;
         clock.Now -= 3 * 50;
     }
 }
@@ -94,18 +94,18 @@ TEST(WallBoardTest, WithoutClockTheBoardStartsTheReportedLine)
     while (SignBoard(lineStart)->currentLine() != 2)
         ASSERT_LT(++lineStart, 100000);
     EXPECT_EQ(board.position(), lineStart);
-    EXPECT_EQ(board.BoardPicture().Image(), SignPicture(lineStart));
+    EXPECT_EQ(board.picture(), SignPicture(lineStart));
 
     clock.Now += 10 * 50;
     board.Advance();
-    EXPECT_EQ(board.BoardPicture().Image(), SignPicture(lineStart + 10));
+    EXPECT_EQ(board.picture(), SignPicture(lineStart + 10));
 
     // A stopped sign's picture stands still.
     board.ApplyState(SignState({{QStringLiteral("line"), 2}, {QStringLiteral("running"), false}}));
-    const QImage stopped = board.BoardPicture().Image();
+    const QImage stopped = board.picture();
     clock.Now += 10 * 50;
     board.Advance();
-    EXPECT_EQ(board.BoardPicture().Image(), stopped);
+    EXPECT_EQ(board.picture(), stopped);
 }
 
 // A state the signs' own reader refuses leaves the board as it was.
@@ -115,7 +115,7 @@ TEST(WallBoardTest, AStateTheSignsReaderRefusesChangesNothing)
     TWallBoard board(Width);
     board.setClock(clock.Function());
     board.ApplyState(SignState({{QStringLiteral("line"), 1}}));
-    const QImage before = board.BoardPicture().Image();
+    const QImage before = board.picture();
     const QJsonObject refused[] = {{{QStringLiteral("rows"), 500}},
                                    {{QStringLiteral("litColor"), QStringLiteral("red")}},
                                    {{QStringLiteral("lines"), QStringLiteral("not an array")}},
@@ -137,7 +137,7 @@ TEST(WallBoardTest, AStateTheSignsReaderRefusesChangesNothing)
                                      QJsonObject{{QStringLiteral("lines"), QJsonArray{QString(TWallBoard::CharacterLimit + 1, QLatin1Char('x'))}}}}}};
     for (const QJsonObject& fields : refused) {
         EXPECT_THROW(board.ApplyState(SignState(fields)), TFleetError) << QJsonDocument(fields).toJson().left(80).toStdString();
-        EXPECT_EQ(board.BoardPicture().Image(), before);
+        EXPECT_EQ(board.picture(), before);
         EXPECT_EQ(board.rows(), 11);
     }
 }
@@ -154,14 +154,14 @@ TEST(WallBoardTest, AnOlderSignsAlertTextFillsTheBoardFromItsArrival)
     board.ApplyState(SignState({{QStringLiteral("line"), 1}}));
     const QStringList alert = {QStringLiteral("運転見合わせ")};
     board.ApplyState(SignState({{QStringLiteral("line"), 1}, {QStringLiteral("alert"), alert.first()}}));
-    EXPECT_EQ(board.BoardPicture().Image(), SignBoard(Width / 3, alert)->BoardPicture().Image());
+    EXPECT_EQ(board.picture(), SignBoard(Width / 3, alert)->picture());
     clock.Now += 3 * 50;
     board.Advance();
-    EXPECT_EQ(board.BoardPicture().Image(), SignBoard(Width / 3 + 3, alert)->BoardPicture().Image());
+    EXPECT_EQ(board.picture(), SignBoard(Width / 3 + 3, alert)->picture());
 
     board.ApplyState(SignState({{QStringLiteral("line"), 0}, {QStringLiteral("alert"), QString()}}));
     EXPECT_EQ(board.lines(), Lines);
-    EXPECT_EQ(board.BoardPicture().Image(), SignPicture(1));
+    EXPECT_EQ(board.picture(), SignPicture(1));
 }
 
 // A state whose line is far along long lines costs the wall a seek, not a
@@ -177,7 +177,7 @@ TEST(WallBoardTest, ALineFarAheadCostsASeekNotATickPerColumn)
     TWallBoard board(Width);
     board.setClock(clock.Function());
     int presented = 0;
-    QObject::connect(&board, &TOffscreenShow::presented, [&presented] { ++presented; });
+    QObject::connect(&board, &DotTicker::OffscreenShow::presented, [&presented] { ++presented; });
     const auto state = [&lines](int Line) {
         return SignState({{QStringLiteral("lines"), QJsonArray::fromStringList(lines)}, {QStringLiteral("rows"), Rows},
                           {QStringLiteral("line"), Line}});
@@ -190,7 +190,7 @@ TEST(WallBoardTest, ALineFarAheadCostsASeekNotATickPerColumn)
     board.ApplyState(state(2));
     EXPECT_LE(presented, 8);
     EXPECT_TRUE(startsLine(board.position(), 2)) << board.position();
-    EXPECT_EQ(board.BoardPicture().Image(), SignBoard(board.position(), lines, Rows)->BoardPicture().Image());
+    EXPECT_EQ(board.picture(), SignBoard(board.position(), lines, Rows)->picture());
 
     // The sign goes on to line 0 of the next pass while the board is still on line 2 (short).
     const qint64 lineTwo = board.position();

@@ -45,7 +45,7 @@ TEST(QuickAgainstWidget, SameShowSamePicture)
             continue;
         SCOPED_TRACE(tick);
         const QImage picture = widget.BoardPicture().Image();
-        ASSERT_EQ(item.BoardPicture().Image(), picture);
+        ASSERT_EQ(item.picture(), picture);
         ASSERT_EQ(window.grabWindow().copy(0, 0, 369, 72).convertToFormat(QImage::Format_RGB32), picture);
         ASSERT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
     }

@@ -21,11 +21,11 @@ namespace {
 // Lit dots of the board picture: the top-left pixel of a cell's dot square.
 int LitDots(const DotTickerItem& item)
 {
-    const TBitmap& picture = item.BoardPicture();
+    const QImage picture = item.picture();
     int lit = 0;
-    for (int y = 1; y < picture.Height(); y += 3)
-        for (int x = 1; x < picture.Width(); x += 3)
-            lit += picture.Canvas().Pixel(x, y) == item.LightColor();
+    for (int y = 1; y < picture.height(); y += 3)
+        for (int x = 1; x < picture.width(); x += 3)
+            lit += picture.pixel(x, y) == item.litColor().rgb();
     return lit;
 }
 
@@ -99,7 +99,7 @@ TEST(QuickExample, RunsAShowWithItsButtonsAndNoWarning)
     ASSERT_NE(ticker, nullptr);
     EXPECT_EQ(ticker->rows(), 16);
     EXPECT_EQ(ticker->litColor(), QColor(QStringLiteral("orange")));
-    EXPECT_EQ(ticker->BoardPicture().Width(), 3 * (int(ticker->width()) / 3));
+    EXPECT_EQ(ticker->picture().width(), 3 * (int(ticker->width()) / 3));
 
     Click(window->findChild<QObject*>(QStringLiteral("start")));
     EXPECT_TRUE(ticker->running());
@@ -111,7 +111,7 @@ TEST(QuickExample, RunsAShowWithItsButtonsAndNoWarning)
 
     // What the window shows is the board picture, centred in the item's height.
     const QImage shown = window->grabWindow();
-    const QImage picture = ticker->BoardPicture().Image();
+    const QImage picture = ticker->picture();
     const QPoint at = ticker->mapToScene(QPointF(0, (int(ticker->height()) - picture.height()) / 2)).toPoint();
     EXPECT_GT(ticker->height(), picture.height());
     EXPECT_EQ(shown.copy(QRect(at, picture.size())).convertToFormat(QImage::Format_RGB32), picture);
@@ -156,7 +156,7 @@ TEST(QuickItem, AScaledItemKeepsItsDotsCrisp)
     ticker->start();
     for (int tick = 0; tick < 6; ++tick)
         ticker->tick();
-    const QImage picture = ticker->BoardPicture().Image();
+    const QImage picture = ticker->picture();
     const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -174,10 +174,10 @@ TEST(QuickItem, SignalsAndPropertiesComeFromTheSameShow)
     QObject::connect(&item, &DotTickerItem::lineStarted, [&](int index) { started = index; });
     EXPECT_TRUE(item.setProperty("lines", QStringList{"a", "b"}));
     EXPECT_TRUE(item.setProperty("litColor", QStringLiteral("#ff0000")));
-    EXPECT_EQ(item.LightColor(), clRed);
+    EXPECT_EQ(item.litColor(), QColor(Qt::red));
     EXPECT_TRUE(item.setProperty("rows", 5));
     EXPECT_EQ(item.implicitHeight(), 15);
-    EXPECT_EQ(item.BoardPicture().Height(), 15);
+    EXPECT_EQ(item.picture().height(), 15);
     EXPECT_TRUE(QMetaObject::invokeMethod(&item, "start"));
     item.tick();
     EXPECT_EQ(started, 0);
@@ -204,13 +204,13 @@ TEST(QuickItem, KeepsItsShowAcrossAWidthChange)
     item.start();
     for (int tick = 0; tick < 70; ++tick)
         item.tick();
-    const QImage before = item.BoardPicture().Image();
+    const QImage before = item.picture();
 
     item.setWidth(150);
-    ASSERT_EQ(item.BoardPicture().Width(), 150);
-    EXPECT_EQ(RightColumns(item.BoardPicture().Image(), 50), RightColumns(before, 50));
+    ASSERT_EQ(item.picture().width(), 150);
+    EXPECT_EQ(RightColumns(item.picture(), 50), RightColumns(before, 50));
     item.setWidth(450);
-    EXPECT_EQ(RightColumns(item.BoardPicture().Image(), 100), before);
+    EXPECT_EQ(RightColumns(item.picture(), 100), before);
     EXPECT_EQ(item.currentLine(), 1);
 }
 
@@ -233,7 +233,7 @@ protected:
         item.start();
         frames.Frame(0);
     }
-    qint64 Position() const { return item.TDotShow::position(); }
+    qint64 Position() const { return item.engine().position(); }
 
     TManualFrames frames;
     QQuickWindow window;
@@ -250,12 +250,12 @@ TEST_F(QuickItemOnFrames, MovesOnFramesAndRestsWhileHidden)
     EXPECT_EQ(Position(), 1);
     frames.Frame(17);
     EXPECT_EQ(Position(), 3);
-    const QImage shown = item.BoardPicture().Image();
+    const QImage shown = item.picture();
 
     item.setVisible(false);
     frames.Frame(900);
     EXPECT_EQ(Position(), 3);
-    EXPECT_EQ(item.BoardPicture().Image(), shown);
+    EXPECT_EQ(item.picture(), shown);
 
     item.setVisible(true);
     EXPECT_EQ(Position(), 103);  // (16 + 17 + 900) / 9
@@ -263,7 +263,7 @@ TEST_F(QuickItemOnFrames, MovesOnFramesAndRestsWhileHidden)
     reference.setLines(item.lines());
     reference.start();
     reference.seek(103);
-    EXPECT_EQ(item.BoardPicture().Image(), reference.BoardPicture().Image());
+    EXPECT_EQ(item.picture(), reference.picture());
 
     item.stop();
     frames.Frame(90);
@@ -343,9 +343,9 @@ TEST(QuickItem, WithAnEpochFollowsTheClock)
         clock.Now += step;
         frames.Frame(1);
         const qint64 expected = (clock.Now - first.epoch().toMSecsSinceEpoch()) / 10;
-        EXPECT_EQ(first.TDotShow::position(), expected);
-        EXPECT_EQ(second.TDotShow::position(), expected);
-        EXPECT_EQ(first.BoardPicture().Image(), second.BoardPicture().Image());
+        EXPECT_EQ(first.engine().position(), expected);
+        EXPECT_EQ(second.engine().position(), expected);
+        EXPECT_EQ(first.picture(), second.picture());
     }
 }
 
@@ -363,22 +363,22 @@ TEST(QuickItem, APictureTooLargeToAllocateIsReportedAndTheLastOneKept)
     auto* item = qobject_cast<DotTickerItem*>(made.get());
     ASSERT_NE(item, nullptr) << component.errorString().toStdString();
     EXPECT_EQ(report.rfind("Error: ", 0), 0u) << report;
-    EXPECT_EQ(item->BoardPicture().Width(), 300) << "the picture it was made with";
+    EXPECT_EQ(item->picture().width(), 300) << "the picture it was made with";
 
     item->setWidth(30);
-    EXPECT_EQ(item->BoardPicture().Width(), 30);
-    const QImage shown = item->BoardPicture().Image().copy();
+    EXPECT_EQ(item->picture().width(), 30);
+    const QImage shown = item->picture().copy();
     testing::internal::CaptureStderr();
     EXPECT_TRUE(item->setProperty("width", 1e9));
     report = testing::internal::GetCapturedStderr();
     EXPECT_EQ(report.rfind("Error: ", 0), 0u) << report;
-    EXPECT_EQ(item->BoardPicture().Image(), shown);
+    EXPECT_EQ(item->picture(), shown);
 
     item->setWidth(60);
     item->start();
     for (int tick = 0; tick < 20; ++tick)
         item->tick();
-    EXPECT_EQ(item->BoardPicture().Width(), 60);
+    EXPECT_EQ(item->picture().width(), 60);
     EXPECT_GT(LitDots(*item), 0);
 }
 
@@ -493,15 +493,15 @@ TEST(QuickItem, SpacingPutsBlankColumnsBetweenLines)
         item.setLines({QStringLiteral("I"), QStringLiteral("I")});
         std::vector<qint64> starts;
         int litAfterFirst = 0;
-        QObject::connect(&item, &DotTickerItem::lineStarted, [&](int) { starts.push_back(item.TDotShow::position()); });
+        QObject::connect(&item, &DotTickerItem::lineStarted, [&](int) { starts.push_back(item.engine().position()); });
         item.start();
         while (starts.size() < 3) {
             item.tick();
             // The right-most column is the one just drawn.
-            if (starts.size() == 1 && item.TDotShow::position() > starts[0] + 3) {
-                const TBitmap& picture = item.BoardPicture();
-                for (int y = 1; y < picture.Height(); y += 3)
-                    litAfterFirst += picture.Canvas().Pixel(picture.Width() - 2, y) == item.LightColor();
+            if (starts.size() == 1 && item.engine().position() > starts[0] + 3) {
+                const QImage picture = item.picture();
+                for (int y = 1; y < picture.height(); y += 3)
+                    litAfterFirst += picture.pixel(picture.width() - 2, y) == item.litColor().rgb();
             }
         }
         return std::pair(starts[1] - starts[0], litAfterFirst);
@@ -530,12 +530,12 @@ TEST(QuickItem, ADotSizeGrowsTheBoardCrispAndCentred)
     ASSERT_NE(root, nullptr);
     auto* window = qobject_cast<QQuickWindow*>(root.get());
     auto* ticker = window->findChild<DotTickerItem*>(QStringLiteral("ticker"));
-    EXPECT_EQ(ticker->BoardPicture().Width(), 30);
+    EXPECT_EQ(ticker->picture().width(), 30);
     EXPECT_EQ(ticker->implicitHeight(), 36);
     ticker->start();
     for (int tick = 0; tick < 6; ++tick)
         ticker->tick();
-    const QImage picture = ticker->BoardPicture().Image();
+    const QImage picture = ticker->picture();
     const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     const int top = (100 - 36) / 2;
     EXPECT_EQ(shown.pixel(0, top - 1), qRgb(255, 255, 255));
@@ -550,7 +550,7 @@ TEST(QuickItem, ADotSizeGrowsTheBoardCrispAndCentred)
     // A larger dot keeps the show and narrows the picture to the item's width.
     const int line = ticker->currentLine();
     ticker->setDotSize(5);
-    EXPECT_EQ(ticker->BoardPicture().Width(), 18);
+    EXPECT_EQ(ticker->picture().width(), 18);
     EXPECT_EQ(ticker->currentLine(), line);
 }
 
@@ -581,7 +581,7 @@ TEST(QuickItem, ARoundDotIsADiscOnAGpuAndTheSquareInSoftware)
     for (int tick = 0; tick < 6; ++tick)
         ticker->tick();
 
-    const QImage picture = ticker->BoardPicture().Image();
+    const QImage picture = ticker->picture();
     const QImage shown = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     const bool onGpu = QSGRendererInterface::isApiRhiBased(window->rendererInterface()->graphicsApi());
     int lit = 0;
@@ -647,16 +647,16 @@ TEST(QuickItem, DrawsInTheDotFacesUnlessAFontIsSet)
         auto* item = qobject_cast<DotTickerItem*>(root.get());
         item->start();
         item->seek(60);
-        return item->BoardPicture().Image().copy();
+        return item->picture().copy();
     };
     const auto headlessPicture = [&](int rows, const QString& face) {
-        TOffscreenShow show(150);
-        show.Font().SetName(face);
+        DotTicker::OffscreenShow show(150);
+        show.font().SetName(face);
         show.setRows(rows);
         show.setLines({line});
         show.start();
         show.seek(60);
-        return show.BoardPicture().Image().copy();
+        return show.picture().copy();
     };
     for (const int rows : {11, 12, 16}) {
         SCOPED_TRACE("rows " + std::to_string(rows));
@@ -682,7 +682,7 @@ TEST(QuickItem, AFontGivesTheLinesItsFace)
         item.start();
         for (int tick = 0; tick < 50; ++tick)
             item.tick();
-        return item.BoardPicture().Image();
+        return item.picture();
     };
     QFont bold = QGuiApplication::font();
     bold.setBold(true);

@@ -191,3 +191,21 @@ TEST(DotFrame, CellsAreClippedToAPictureShorterThanTheRows)
     EXPECT_EQ(Cell(picture, 0, 0), "gggguuguu");
     EXPECT_EQ(Cell(picture, 0, 3), "ggggll---") << "the second row's top and middle pixel rows";
 }
+
+// A column scrolled in is a scroll of one and the new right-most dots.
+TEST(DotFrame, ScrollInIsAScrollAndANewRightColumn)
+{
+    DotFrame scrolled(3, 2, Unlit, Gap);
+    DotFrame set(3, 2, Unlit, Gap);
+    const QRgb columns[][2] = {{Lit, Red}, {Red, Unlit}, {Lit, Lit}, {Unlit, Red}};
+    for (const auto& column : columns) {
+        scrolled.scrollIn(column, Red, Lit);
+        set.scrollLeft(1);
+        set.setDot(2, 0, column[0], Red, Lit);
+        set.setDot(2, 1, column[1], Red, Lit);
+        ASSERT_EQ(scrolled, set);
+    }
+    EXPECT_EQ(scrolled.color(0, 1), Unlit);
+    EXPECT_EQ(scrolled.unlitColor(2, 0), Red);
+    EXPECT_EQ(scrolled.gapColor(2, 1), Lit);
+}

@@ -20,12 +20,9 @@ bool WriteLines(const QString& Path, const QByteArray& Contents)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(Contents) == Contents.size();
 }
 
-QStringList BoardLines(TDotShow& Board)
+QStringList BoardLines(const DotTicker::OffscreenShow& Board)
 {
-    QStringList lines;
-    for (int index = 0; index < Board.ShowStrings().Count(); ++index)
-        lines << Board.ShowStrings().Strings(index);
-    return lines;
+    return Board.lines();
 }
 
 // A headless sign without LED outputs on a watched lines file. The board's
@@ -52,11 +49,12 @@ protected:
         options.Interval = 655350;  // the timer never fires by itself
         FSign = std::make_unique<TSign>(options);
         FWarnings = std::make_unique<QSignalSpy>(FSign.get(), &TSign::warning);
-        FSign->Board().OnLineNext = [this](TObject*, int Index) { FLinesStarted.push_back(Index); };
+        QObject::connect(&FSign->Board(), &DotTicker::OffscreenShow::lineStarted,
+                         [this](int Index) { FLinesStarted.push_back(Index); });
         FSign->Start();
     }
 
-    TOffscreenShow& Board() { return FSign->Board(); }
+    DotTicker::OffscreenShow& Board() { return FSign->Board(); }
 
     // Waits, handling events, for the board to hold Expected: the watcher
     // takes a change within 1.5 s; 30 s leave room for a busy machine.
@@ -98,18 +96,17 @@ protected:
 };
 
 // New lines take the board's own list in place, as the demonstration
-// window's register button does: ShowIndex and ShowCount keep their values,
-// and the show goes on with the line after the one on show.
+// window's register button does: the line on show keeps its index, and the
+// show goes on with the line after it.
 TEST_F(LinesFile, ChangedFileGoesOnAfterTheLineOnShow)
 {
     TickToNextLine();
     TickToNextLine();
-    ASSERT_EQ(Board().ShowIndex(), 1);
+    ASSERT_EQ(Board().currentLine(), 1);
 
     ASSERT_TRUE(WriteLines(FPath, "W\nX\nY\nZ\n"));
     ASSERT_TRUE(LinesBecome(QStringList({"W", "X", "Y", "Z"})));
-    EXPECT_EQ(Board().ShowIndex(), 1);
-    EXPECT_EQ(Board().ShowCount(), 3);
+    EXPECT_EQ(Board().currentLine(), 1);
 
     TickToNextLine();
     EXPECT_EQ(FLinesStarted.back(), 2);

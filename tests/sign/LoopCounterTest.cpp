@@ -1,6 +1,6 @@
 #include "LoopCounter.h"
 
-#include <DotTicker/DotTicker.h>
+#include <DotTicker/Show.h>
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,14 @@ namespace {
 TEST(LoopCounter, StopsLoopingAtTheStartOfTheLastRun)
 {
     for (const int loops : {1, 2, 3, 1000}) {
-        TDotTicker board;
+        TFont font;
+        DotTicker::Show board(font);
         TLoopCounter counter(board, loops);
         for (int wrap = 1; wrap < loops; ++wrap) {
-            ASSERT_TRUE(board.ShowLoop()) << loops << " runs, before wrap " << wrap;
-            board.OnLineEof(&board);
+            ASSERT_TRUE(board.looping()) << loops << " runs, before wrap " << wrap;
+            emit board.linesWrapped();
         }
-        EXPECT_FALSE(board.ShowLoop()) << loops << " runs";
+        EXPECT_FALSE(board.looping()) << loops << " runs";
     }
 }
 

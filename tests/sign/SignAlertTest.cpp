@@ -63,25 +63,25 @@ std::unique_ptr<TSign> StartedSign(const qint64& Clock, std::optional<qint64> Si
     // Sought again on the clock above.
     board.SetEpoch(std::nullopt);
     board.SetEpoch(SignEpoch);
-    board.ShowStart();
+    board.start();
     return sign;
 }
 
 QImage Picture(TSign& Sign)
 {
-    return Sign.Board().BoardPicture().Image().copy();
+    return Sign.Board().picture().copy();
 }
 
 // The board a sign of FleetSign shows Position ticks into Lines, lit in Lit.
 QImage ShowPicture(const QStringList& Lines, QRgb Lit, qint64 Position)
 {
-    TOffscreenShow show;
+    DotTicker::OffscreenShow show;
     TShowSettings settings = FleetSign(std::nullopt, 0);
     settings.Lines = Lines;
     SetUpShow(show, settings);
     show.setLitColor(QColor(Lit));
     show.seek(Position);
-    return show.BoardPicture().Image().copy();
+    return show.picture().copy();
 }
 
 // The alert's picture Columns ticks in: its first column at the board's left edge, the board full.

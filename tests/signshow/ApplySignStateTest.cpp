@@ -49,7 +49,7 @@ TSignState Changed(const std::function<void(TSignState&)>& Change)
 
 QImage Picture(const TSignShow& Show)
 {
-    return Show.BoardPicture().Image().copy();
+    return Show.picture();
 }
 
 // On a clock, a show given a new state shows at once what a show given only
@@ -83,7 +83,7 @@ TEST(ApplySignState, OnAClockThePictureIsTheStatesWhateverCameBefore)
         qint64 clock = Epoch + 1234 * Interval + 17;
         const auto show = MakeShow(clock);
         DotTicker::applySignState(*show, test.Before);
-        show->ShowStart();
+        show->start();
         for (int tick = 0; tick < 5; ++tick) {
             clock += Interval;
             show->tick();
@@ -95,7 +95,7 @@ TEST(ApplySignState, OnAClockThePictureIsTheStatesWhateverCameBefore)
         EXPECT_TRUE(Picture(*show) == Picture(*fresh)) << test.Name;
         QCoreApplication::processEvents();
         EXPECT_TRUE(Picture(*show) == Picture(*fresh)) << test.Name << ", once the events are handled";
-        fresh->ShowStart();
+        fresh->start();
         clock += 2 * Interval;
         show->tick();
         fresh->tick();

@@ -45,7 +45,7 @@ QImage DotColumn(const QImage& Picture, int Column)
 
 QImage Picture(const TSignShow& Show)
 {
-    return Show.BoardPicture().Image().copy();
+    return Show.picture().copy();
 }
 
 // The timer that brings the next tick on the clock, or ends the hold.
@@ -75,14 +75,14 @@ TEST(SignsInStep, ARowOfTwoIsContinuousAtEveryInstant)
     qint64 clock = Epoch + 31 * Interval + 7;
     const auto right = MakeShow(rightColumns, clock);
     right->SetEpoch(Epoch);
-    right->ShowStart();
+    right->start();
     clock += 30000;
     right->tick();
     std::vector<QImage> rightPictures{Picture(*right)};   // one per column, from the left sign's start
     const auto left = MakeShow(leftColumns, clock);
     left->SetChainOffset(rightColumns);
     left->SetEpoch(Epoch);
-    left->ShowStart();
+    left->start();
 
     const QImage blank = DotColumn(Picture(*MakeShow(1, clock)), 0);
     int compared = 0;
@@ -127,7 +127,7 @@ TEST(SignsInStep, AClockAheadBreaksTheRowForItsLeadInEveryColumn)
         leftInStep->SetChainOffset(rightColumns);
         leftInStep->SetEpoch(Epoch);
         for (TSignShow* show : {right.get(), left.get(), leftInStep.get()})
-            show->ShowStart();
+            show->start();
 
         int broken = 0;
         int columnsAhead = 0;
@@ -158,7 +158,7 @@ TEST(SignsInStep, ASignMadeLaterShowsTheSamePictureAtOnce)
     qint64 clock = Epoch - 5 * Interval;    // before the epoch: the clear board
     const auto running = MakeShow(20, clock);
     running->SetEpoch(Epoch);
-    running->ShowStart();
+    running->start();
     for (const qint64 later : {qint64(0), qint64(3 * Interval + 1), qint64(987654), qint64(3600000 + 17)}) {
         clock = Epoch + later;
         running->tick();
@@ -166,7 +166,7 @@ TEST(SignsInStep, ASignMadeLaterShowsTheSamePictureAtOnce)
         restarted->SetEpoch(Epoch);
         EXPECT_EQ(Picture(*restarted), Picture(*running)) << later << " ms after the epoch";
         EXPECT_EQ(restarted->position(), later / Interval);
-        restarted->ShowStart();
+        restarted->start();
         EXPECT_EQ(Picture(*restarted), Picture(*running)) << later << " ms after the epoch, started";
     }
 }
@@ -180,12 +180,12 @@ TEST(SignsInStep, AStartGoesToTheClocksColumnAtOnce)
     show->SetEpoch(Epoch);
     for (const qint64 later : {qint64(Interval - 10), qint64(3 * Interval)}) {
         clock += later;
-        show->ShowStart();
+        show->start();
         const auto reference = MakeShow(15, clock);
         reference->SetEpoch(Epoch);
         EXPECT_EQ(show->position(), FloorDivide(clock - Epoch, Interval));
         EXPECT_EQ(Picture(*show), Picture(*reference)) << later << " ms after it was sought";
-        show->ShowStop();
+        show->stop();
     }
 }
 
@@ -199,7 +199,7 @@ TEST(SignsInStep, BeforeTheEpochTheBoardStaysClear)
         const auto show = MakeShow(12, clock);
         show->SetChainOffset(offset);
         show->SetEpoch(Epoch);
-        show->ShowStart();
+        show->start();
         QTimer& timer = NextTickTimer(*show);
         for (int column = 0; column < 40; ++column) {
             clock += timer.interval();
@@ -221,7 +221,7 @@ TEST(SignsInStep, NewLinesOrRowsGoToTheClocksColumn)
     qint64 clock = Epoch + 345 * Interval + 20;
     const auto show = MakeShow(18, clock);
     show->SetEpoch(Epoch);
-    show->ShowStart();
+    show->start();
     const QStringList lines{QStringLiteral("次は 新宿"), QStringLiteral("Shinjuku 09:41")};
     const auto change = [&](const char* what, const std::function<void(TSignShow&)>& Apply) {
         clock += Interval;
@@ -235,11 +235,11 @@ TEST(SignsInStep, NewLinesOrRowsGoToTheClocksColumn)
         EXPECT_EQ(Picture(*show), Picture(*started)) << what;
         clock += Interval;
         show->tick();
-        started->ShowStart();
+        started->start();
         started->tick();
         EXPECT_EQ(Picture(*show), Picture(*started)) << what << ", a tick later";
     };
-    change("lines changed in place", [&](TSignShow& Show) { Show.ShowStrings().Assign(TStringList(lines)); });
+    change("lines changed in place", [&](TSignShow& Show) { Show.replaceLines(lines); });
     change("lines set", [&](TSignShow& Show) { Show.setLines({QStringLiteral("東京")}); });
     change("rows", [&](TSignShow& Show) { Show.setRows(16); });
 }
@@ -276,7 +276,7 @@ TEST(SignsInStep, TicksComeJustAfterEachColumnBoundary)
         qint64 clock = Epoch + test.sinceEpoch;
         const auto show = MakeShow(10, clock);
         show->SetEpoch(Epoch);
-        show->ShowStart();
+        show->start();
         QTimer& timer = NextTickTimer(*show);
         ASSERT_TRUE(timer.isActive()) << test.sinceEpoch;
         EXPECT_EQ(timer.interval(), test.firstWait) << test.sinceEpoch << " ms after the epoch";
@@ -299,7 +299,7 @@ TEST(SignsInStep, WithoutAnEpochTheChainOffsetHoldsTheStartBack)
     const auto show = MakeShow(10, clock);
     const QImage clear = Picture(*show);
     show->SetChainOffset(7);
-    show->ShowStart();
+    show->start();
     QTimer& hold = NextTickTimer(*show);
     TTimer& ticks = *show->findChild<TTimer*>();
     ASSERT_TRUE(hold.isActive());
@@ -307,9 +307,9 @@ TEST(SignsInStep, WithoutAnEpochTheChainOffsetHoldsTheStartBack)
     EXPECT_FALSE(ticks.Enabled());
     EXPECT_EQ(Picture(*show), clear);
 
-    show->ShowStop();
+    show->stop();
     EXPECT_FALSE(hold.isActive());
-    show->ShowStart();
+    show->start();
     FireNow(hold);
     EXPECT_TRUE(ticks.Enabled());
     EXPECT_EQ(Picture(*show), clear) << "the hold's end is no tick";
@@ -318,8 +318,8 @@ TEST(SignsInStep, WithoutAnEpochTheChainOffsetHoldsTheStartBack)
     EXPECT_EQ(show->position(), 10);
     EXPECT_NE(Picture(*show), clear);
 
-    show->ShowStop();
-    show->ShowStart();
+    show->stop();
+    show->start();
     EXPECT_FALSE(hold.isActive());
     EXPECT_TRUE(ticks.Enabled());
 }
