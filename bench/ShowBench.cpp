@@ -132,6 +132,17 @@ void OffscreenTick(benchmark::State& state)
     benchmark::DoNotOptimize(received);
 }
 
+// The same, for whoever takes the dots alone (an LED output): no picture is drawn.
+void OffscreenTickDots(benchmark::State& state)
+{
+    DotTicker::OffscreenShow show(Width);
+    QRgb received = 0;
+    QObject::connect(&show, &DotTicker::OffscreenShow::framePresented,
+                     [&](const DotTicker::DotFrame& dots) { received ^= dots.colorLine(0)[0]; });
+    ScrollTicks(state, show);
+    benchmark::DoNotOptimize(received);
+}
+
 void Register(const char* name, void (*body)(benchmark::State&))
 {
     benchmark::RegisterBenchmark(name, body)
@@ -166,6 +177,7 @@ int main(int argc, char** argv)
     Register("full redraw", FullRedraw);
     Register("widget tick", WidgetTick);
     Register("headless tick", OffscreenTick);
+    Register("headless tick, dots", OffscreenTickDots);
     MedianCollector results;
     benchmark::RunSpecifiedBenchmarks(&results);
 
@@ -183,6 +195,8 @@ int main(int argc, char** argv)
         results.Seconds("headless tick"), 1.2);
     Row("headless tick, presented / widget tick, not shown", results.Seconds("headless tick"), "widget",
         results.Seconds("widget tick"), 1.1);
+    Row("headless tick, dots alone / presented as a picture", results.Seconds("headless tick, dots"), "picture",
+        results.Seconds("headless tick"), 1.0);
     benchmark::Shutdown();
     return 0;
 }

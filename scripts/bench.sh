@@ -2,9 +2,9 @@
 # Installs what is missing, builds the benchmarks and the demonstration
 # program optimised, runs the benchmarks headless (Google Benchmark's lines,
 # then the tables of ratios: the board's, the LED mapping's) and then the
-# demonstration program at ShowInterval 1 on a virtual X server, and last a
-# row of live signs in step on the real clock: how soon their frames arrive
-# after each column begins.
+# demonstration program at ShowInterval 1 on a virtual X server, a headless
+# sign's CPU and memory, and last a row of live signs in step on the real
+# clock: how soon their frames arrive after each column begins.
 # Arguments go to the benchmark program (e.g. --benchmark_filter=tick).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,5 +20,7 @@ echo
 build-bench/bench/dotticker-network-bench
 echo
 bench/demo-cpu.sh build-bench
+echo
+bench/sign-headless.sh build-bench/sign/dotticker-sign
 echo
 bench/signs-in-step.py build-bench
