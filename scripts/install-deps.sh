@@ -22,6 +22,7 @@ packages=(
     qt6-websockets-dev chromium chromium-driver python3-selenium
     xfonts-base xfonts-efont-unicode xfonts-unifont xfonts-mplus xfonts-shinonome fonts-misaki
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn
+    python3-jsonschema
 )
 
 missing=()
