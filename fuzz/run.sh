@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzzers into ./build-fuzz and fuzzes each for a bounded time: the JPEG decoder (default
 # 60 seconds, or the first argument), the fleet's sign state reader (default 30 seconds, or the
-# second argument) and the LED monitor's packet readers and frame assembler (default 30 seconds, or
-# the third argument). Seeds: the decorative picture and the decoder's test fixtures, fuzz/state-seeds
-# and fuzz/monitor-seeds. Fails on any crash; the crashing input is left in build-fuzz/ as crash-<hash>.
+# second argument), the LED monitor's packet readers and frame assembler (default 30 seconds, or
+# the third argument) and the scene reader with the inline markup (default 30 seconds, or the fourth
+# argument). Seeds: the decorative picture and the decoder's test fixtures, fuzz/state-seeds,
+# fuzz/monitor-seeds, and the scene examples with fuzz/scene-seeds. Fails on any crash; the crashing input is left in build-fuzz/ as crash-<hash>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,3 +51,16 @@ if ! build-fuzz/monitor_packet_fuzz -max_total_time="$packet_seconds" -rss_limit
     exit 1
 fi
 grep -E '^(Done|stat::)' build-fuzz/monitor-fuzz.log
+
+# The scene reader, its writer and the inline markup; seeds: the scene examples and fuzz/scene-seeds.
+scene_seconds=${4:-30}
+mkdir -p build-fuzz/scene-corpus
+echo "Fuzzing the scene reader for $scene_seconds seconds."
+if ! build-fuzz/scene_reader_fuzz -max_total_time="$scene_seconds" -rss_limit_mb=1024 -timeout=10 \
+        -artifact_prefix=build-fuzz/ -print_final_stats=1 \
+        build-fuzz/scene-corpus examples/scenes fuzz/scene-seeds >build-fuzz/scene-fuzz.log 2>&1; then
+    tail -n 60 build-fuzz/scene-fuzz.log >&2
+    echo "The fuzzer found a failure; its input is in build-fuzz/ (crash-*, leak-*, timeout-* or oom-*)." >&2
+    exit 1
+fi
+grep -E '^(Done|stat::)' build-fuzz/scene-fuzz.log

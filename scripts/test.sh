@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOTTICKER_BUILD_DOCS=ON
 cmake --build build -j"$(nproc)"
-# A minute and a half of fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer (clang): the
-# JPEG decoder 40 seconds, the fleet's sign state reader 25, the LED monitor's packet readers 25.
-fuzz/run.sh 40 25 25
+# Under two minutes of fuzzing under AddressSanitizer and UndefinedBehaviorSanitizer (clang): the
+# JPEG decoder 40 seconds, the fleet's sign state reader 25, the LED monitor's packet readers 25,
+# the scene reader 20.
+fuzz/run.sh 40 25 25 20
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # Every unit and widget suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer, leak
