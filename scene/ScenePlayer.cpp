@@ -1,0 +1,411 @@
+#include "ScenePlayer.h"
+
+#include <DotTicker/Bitmap.h>
+#include <DotTicker/Canvas.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace DotTicker {
+
+namespace {
+
+// Steps of the effects that take the same number whatever the text.
+constexpr qint64 BlinkSteps = 6;  // off and on three times
+constexpr qint64 FadeSteps = 8;   // brightness in eighths
+
+// An item's text as dots, one pixel a dot: a run's colour where a dot is lit,
+// 0 where it is not (every colour a run can have is opaque).
+struct ItemPicture
+{
+    int columns = 0;
+    int rows = 0;
+    std::vector<QRgb> dots;
+
+    QRgb at(int column, int row) const
+    {
+        if (column < 0 || column >= columns || row < 0 || row >= rows)
+            return 0;
+        return dots[size_t(row) * size_t(columns) + size_t(column)];
+    }
+};
+
+ItemPicture DrawRuns(const SceneZone& zone, const QList<SceneRun>& runs, const QStringList& texts)
+{
+    const int rows = zone.area.height();
+    TBitmap bitmap;
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.SetBrushColor(clWhite);
+    canvas.Font().SetHeight(rows);
+    canvas.Font().SetColor(clBlack);
+    const QString zoneFont = zone.font.isEmpty() ? canvas.Font().Name() : zone.font;
+
+    // Each run starts where the one before it ends; its colour is that of
+    // every dot in its columns.
+    std::vector<int> lefts{0};
+    for (qsizetype run = 0; run < runs.size(); ++run) {
+        canvas.Font().SetName(runs[run].font.isEmpty() ? zoneFont : runs[run].font);
+        lefts.push_back(lefts.back() + canvas.TextWidth(texts[run]));
+    }
+    ItemPicture picture;
+    picture.columns = lefts.back();
+    picture.rows = rows;
+    picture.dots.assign(size_t(picture.columns) * size_t(rows), 0);
+    if (picture.columns == 0)
+        return picture;
+    bitmap.SetWidth(picture.columns);
+    bitmap.SetHeight(rows);
+    canvas.FillRect(canvas.ClipRect());
+    for (qsizetype run = 0; run < runs.size(); ++run) {
+        canvas.Font().SetName(runs[run].font.isEmpty() ? zoneFont : runs[run].font);
+        canvas.TextOut(lefts[run], 0, texts[run]);
+    }
+    for (qsizetype run = 0; run < runs.size(); ++run) {
+        const QRgb color = runs[run].litColor.value_or(zone.litColor);
+        for (int column = lefts[run]; column < lefts[run + 1]; ++column) {
+            for (int row = 0; row < rows; ++row) {
+                if (canvas.Pixel(column, row) != clWhite)
+                    picture.dots[size_t(row) * size_t(picture.columns) + size_t(column)] = color;
+            }
+        }
+    }
+    return picture;
+}
+
+QRgb Blend(QRgb unlit, QRgb lit, qint64 eighths)
+{
+    const auto channel = [&](int from, int to) { return from + int((to - from) * eighths / FadeSteps); };
+    return qRgb(channel(qRed(unlit), qRed(lit)), channel(qGreen(unlit), qGreen(lit)), channel(qBlue(unlit), qBlue(lit)));
+}
+
+} // namespace
+
+// One zone's programme: which item plays when, and the item's dots.
+class SceneZonePlayer
+{
+public:
+    SceneZonePlayer(const Scene& scene, const SceneZone& zone, qint64 epoch);
+
+    void seek(qint64 now);
+    void advance(qint64 now);
+    int item() const { return m_item; }
+    void draw(DotFrame& frame, qint64 now, const TopicSource& topics) const;
+
+private:
+    // How an item plays, measured from its text at the epoch.
+    struct Timing
+    {
+        SceneEffect in = SceneEffect::Print;
+        SceneEffect out = SceneEffect::Print;
+        bool fromLeft = false;  // too wide for the zone: shown from its first column
+        qint64 inSteps = 0;
+        qint64 outSteps = 0;
+        qint64 pages = 1;
+        qint64 pageTime = 0;  // milliseconds each page stands
+        qint64 stand = 0;
+        qint64 play = 0;   // milliseconds of one play
+        qint64 total = 0;  // of all its repeats
+    };
+
+    Timing measure(const SceneItem& item, int width) const;
+    int aligned(const SceneItem& item, const Timing& timing, int width) const;
+    bool isOpen(int item, qint64 now) const;
+    qint64 boundary(qint64 now) const;
+    int nextOpen(int after, qint64 now) const;
+    QStringList texts(const SceneItem& item, qint64 now, const TopicSource& topics) const;
+
+    const Scene& m_scene;
+    const SceneZone& m_zone;
+    qint64 m_epoch;
+    std::vector<Timing> m_timings;
+    std::vector<ItemPicture> m_pictures;  // as at the epoch
+    std::vector<bool> m_hasFields;
+    std::vector<qint64> m_edges;  // the windows' edges after the epoch, in order
+
+    // Where the programme is: the item playing, when it started, and the
+    // window edge (or the epoch) the programme last started afresh at.
+    int m_item = -1;
+    qint64 m_itemStart = 0;
+    qint64 m_boundary = std::numeric_limits<qint64>::min();
+};
+
+SceneZonePlayer::SceneZonePlayer(const Scene& scene, const SceneZone& zone, qint64 epoch)
+    : m_scene(scene), m_zone(zone), m_epoch(epoch)
+{
+    for (const SceneItem& item : zone.items) {
+        const QStringList epochTexts = texts(item, epoch, TopicSource());
+        m_pictures.push_back(DrawRuns(zone, item.runs, epochTexts));
+        m_timings.push_back(measure(item, m_pictures.back().columns));
+        m_hasFields.push_back(std::any_of(item.runs.begin(), item.runs.end(),
+                                          [](const SceneRun& run) { return run.kind != SceneRun::Kind::Text; }));
+        for (const std::optional<qint64>& edge : {item.from, item.until}) {
+            if (edge && *edge > epoch)
+                m_edges.push_back(*edge);
+        }
+    }
+    std::sort(m_edges.begin(), m_edges.end());
+}
+
+SceneZonePlayer::Timing SceneZonePlayer::measure(const SceneItem& item, int width) const
+{
+    const int columns = m_zone.area.width();
+    const int rows = m_zone.area.height();
+    const bool fits = width <= columns;
+    Timing timing;
+    const auto resolve = [&](SceneEffect effect) {
+        if (effect == SceneEffect::Auto)
+            return fits ? SceneEffect::Print : SceneEffect::ScrollLeft;
+        return effect == SceneEffect::Pages ? SceneEffect::Print : effect;
+    };
+    timing.in = resolve(item.effectIn);
+    timing.out = resolve(item.effectOut);
+    timing.fromLeft = !fits && (item.effectIn == SceneEffect::Auto || item.effectIn == SceneEffect::Pages);
+    if (item.effectIn == SceneEffect::Pages)
+        timing.pages = std::max<qint64>(1, (qint64(width) + columns - 1) / columns);
+
+    const qint64 left = aligned(item, timing, width);
+    const auto steps = [&](SceneEffect effect, bool in) -> qint64 {
+        switch (effect) {
+        case SceneEffect::ScrollLeft:
+            return in ? columns - left : left + width;
+        case SceneEffect::ScrollRight:
+            return in ? left + width : columns - left;
+        case SceneEffect::ScrollUp:
+        case SceneEffect::ScrollDown:
+            return rows;
+        case SceneEffect::Wipe:
+            return columns;
+        case SceneEffect::Blink:
+            return BlinkSteps;
+        case SceneEffect::Fade:
+            return FadeSteps;
+        case SceneEffect::Print:
+        case SceneEffect::Auto:
+        case SceneEffect::Pages:
+            break;
+        }
+        return 0;
+    };
+    timing.inSteps = std::max<qint64>(0, steps(timing.in, true));
+    timing.outSteps = std::max<qint64>(0, steps(timing.out, false));
+    // A play takes at least one step, so that a printed item with no pause
+    // still shows; so does a page.
+    const qint64 effects = (timing.inSteps + timing.outSteps) * item.interval;
+    timing.pageTime = std::max(item.pause, item.interval);
+    timing.stand = timing.pages > 1 ? timing.pages * timing.pageTime
+                                    : std::max<qint64>(item.pause, effects == 0 ? item.interval : 0);
+    timing.play = effects + timing.stand;
+    timing.total = timing.play * item.repeat;
+    return timing;
+}
+
+int SceneZonePlayer::aligned(const SceneItem& item, const Timing& timing, int width) const
+{
+    const int columns = m_zone.area.width();
+    if (timing.fromLeft)
+        return 0;
+    switch (item.alignment) {
+    case SceneAlignment::Left:
+        break;
+    case SceneAlignment::Center:
+        return (columns - width) / 2;
+    case SceneAlignment::Right:
+        return columns - width;
+    }
+    return 0;
+}
+
+bool SceneZonePlayer::isOpen(int item, qint64 now) const
+{
+    const SceneItem& entry = m_zone.items[item];
+    return (!entry.from || *entry.from <= now) && (!entry.until || now < *entry.until);
+}
+
+qint64 SceneZonePlayer::boundary(qint64 now) const
+{
+    const auto after = std::upper_bound(m_edges.begin(), m_edges.end(), now);
+    return after == m_edges.begin() ? m_epoch : *(after - 1);
+}
+
+int SceneZonePlayer::nextOpen(int after, qint64 now) const
+{
+    const int count = int(m_zone.items.size());
+    for (int step = 1; step <= count; ++step) {
+        const int item = (after + step) % count;
+        if (isOpen(item, now))
+            return item;
+    }
+    return -1;
+}
+
+void SceneZonePlayer::seek(qint64 now)
+{
+    m_boundary = std::numeric_limits<qint64>::min();
+    m_item = -1;
+    if (now < m_epoch)
+        return;
+    // The open items do not change between two edges: the programme is a
+    // cycle through them from the last edge on.
+    m_boundary = boundary(now);
+    qint64 cycle = 0;
+    for (int item = 0; item < int(m_timings.size()); ++item)
+        cycle += isOpen(item, now) ? m_timings[item].total : 0;
+    if (cycle == 0)
+        return;
+    qint64 into = (now - m_boundary) % cycle;
+    for (int item = 0; item < int(m_timings.size()); ++item) {
+        if (!isOpen(item, now))
+            continue;
+        if (into < m_timings[item].total) {
+            m_item = item;
+            m_itemStart = now - into;
+            return;
+        }
+        into -= m_timings[item].total;
+    }
+}
+
+void SceneZonePlayer::advance(qint64 now)
+{
+    if (now < m_epoch)
+        return;
+    const qint64 edge = boundary(now);
+    if (edge != m_boundary) {
+        // A window opened or closed, or the programme starts: afresh from
+        // the first open item.
+        m_boundary = edge;
+        m_item = nextOpen(-1, edge);
+        m_itemStart = edge;
+    }
+    while (m_item >= 0 && m_itemStart + m_timings[m_item].total <= now) {
+        m_itemStart += m_timings[m_item].total;
+        m_item = nextOpen(m_item, m_boundary);
+    }
+}
+
+QStringList SceneZonePlayer::texts(const SceneItem& item, qint64 now, const TopicSource& topics) const
+{
+    QStringList texts;
+    for (const SceneRun& run : item.runs)
+        texts.append(fieldText(run, m_scene, now, topics));
+    return texts;
+}
+
+void SceneZonePlayer::draw(DotFrame& frame, qint64 now, const TopicSource& topics) const
+{
+    const QRect& area = m_zone.area;
+    const int columns = area.width();
+    for (int row = 0; row < area.height(); ++row) {
+        for (int column = 0; column < columns; ++column)
+            frame.setDot(area.x() + column, area.y() + row, m_zone.unlitColor, m_zone.unlitColor, m_zone.gapColor);
+    }
+    if (m_item < 0)
+        return;
+    const SceneItem& item = m_zone.items[m_item];
+    const Timing& timing = m_timings[m_item];
+    const ItemPicture picture = m_hasFields[m_item] ? DrawRuns(m_zone, item.runs, texts(item, now, topics))
+                                                    : m_pictures[m_item];
+    const int left = aligned(item, timing, picture.columns);
+
+    // Where the text is in its play: its place, the zone's columns it shows
+    // in, whether it shows, how bright.
+    qint64 x = left;
+    qint64 y = 0;
+    int firstColumn = 0;
+    int lastColumn = columns;
+    bool shown = true;
+    qint64 eighths = FadeSteps;
+    const qint64 into = (now - m_itemStart) % timing.play;
+    const qint64 inTime = timing.inSteps * item.interval;
+    const qint64 standEnd = inTime + timing.stand;
+    const bool in = into < inTime;
+    if (in || into >= standEnd) {
+        const qint64 step = in ? into / item.interval : (into - standEnd) / item.interval;
+        const qint64 toGo = timing.inSteps - step;
+        switch (in ? timing.in : timing.out) {
+        case SceneEffect::ScrollLeft:
+            x = in ? left + toGo : left - step;
+            break;
+        case SceneEffect::ScrollRight:
+            x = in ? left - toGo : left + step;
+            break;
+        case SceneEffect::ScrollUp:
+            y = in ? toGo : -step;
+            break;
+        case SceneEffect::ScrollDown:
+            y = in ? -toGo : step;
+            break;
+        case SceneEffect::Wipe:
+            (in ? lastColumn : firstColumn) = int(step);
+            break;
+        case SceneEffect::Blink:
+            shown = step % 2 == 1;
+            break;
+        case SceneEffect::Fade:
+            eighths = in ? step : FadeSteps - step;
+            break;
+        case SceneEffect::Print:
+        case SceneEffect::Auto:
+        case SceneEffect::Pages:
+            break;
+        }
+    } else if (timing.pages > 1) {
+        x = -(into - inTime) / timing.pageTime * columns;
+    }
+    if (!shown)
+        return;
+    for (int row = 0; row < area.height(); ++row) {
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            const qint64 textColumn = column - x;
+            const qint64 textRow = row - y;
+            if (textColumn < 0 || textColumn >= picture.columns || textRow < 0 || textRow >= picture.rows)
+                continue;
+            const QRgb lit = picture.at(int(textColumn), int(textRow));
+            if (lit != 0) {
+                frame.setDot(area.x() + column, area.y() + row, Blend(m_zone.unlitColor, lit, eighths),
+                             m_zone.unlitColor, m_zone.gapColor);
+            }
+        }
+    }
+}
+
+ScenePlayer::ScenePlayer(const Scene& scene, qint64 epoch)
+    : m_scene(scene), m_epoch(epoch), m_now(epoch)
+{
+    for (const SceneZone& zone : m_scene.zones)
+        m_zones.push_back(std::make_unique<SceneZonePlayer>(m_scene, zone, epoch));
+    seek(epoch);
+}
+
+ScenePlayer::~ScenePlayer() = default;
+
+void ScenePlayer::setTopicSource(TopicSource source) { m_topics = std::move(source); }
+
+void ScenePlayer::seek(qint64 now)
+{
+    m_now = now;
+    for (const std::unique_ptr<SceneZonePlayer>& zone : m_zones)
+        zone->seek(now);
+}
+
+void ScenePlayer::advance(qint64 milliseconds)
+{
+    m_now += std::max<qint64>(0, milliseconds);
+    for (const std::unique_ptr<SceneZonePlayer>& zone : m_zones)
+        zone->advance(m_now);
+}
+
+qint64 ScenePlayer::now() const { return m_now; }
+
+int ScenePlayer::currentItem(int zone) const { return m_zones.at(size_t(zone))->item(); }
+
+DotFrame ScenePlayer::frame() const
+{
+    const SceneZone first = m_scene.zones.value(0);
+    DotFrame frame(m_scene.board.width(), m_scene.board.height(), first.unlitColor, first.gapColor);
+    for (const std::unique_ptr<SceneZonePlayer>& zone : m_zones)
+        zone->draw(frame, m_now, m_topics);
+    return frame;
+}
+
+} // namespace DotTicker
