@@ -81,6 +81,12 @@ struct SceneZone
     QRgb gapColor = qRgb(0x00, 0x00, 0x00);
     /// Played in order, and again from the first after the last.
     QList<SceneItem> items;
+    /// When set, the zone is a marquee, as the classic show is: its items
+    /// scroll in from the right one after another as one ribbon, each
+    /// followed by this many blank columns (an empty item is one blank
+    /// column), a column every item's interval; the items' alignment,
+    /// effects and pause are not used then.
+    std::optional<int> marqueeSpacing;
 
     friend bool operator==(const SceneZone&, const SceneZone&) = default;
 };

@@ -2,6 +2,7 @@
 
 #include <DotTicker/Bitmap.h>
 #include <DotTicker/Canvas.h>
+#include <DotTicker/LineLayout.h>
 
 #include <algorithm>
 #include <limits>
@@ -30,6 +31,10 @@ struct ItemPicture
     }
 };
 
+// The widest raster drawn at once: Qt's raster engine draws correctly only
+// within 32,767 pixels, so a long text is drawn a window at a time.
+constexpr int DrawWindowWidth = 4096;
+
 ItemPicture DrawRuns(const SceneZone& zone, const QList<SceneRun>& runs, const QStringList& texts)
 {
     const int rows = zone.area.height();
@@ -38,34 +43,45 @@ ItemPicture DrawRuns(const SceneZone& zone, const QList<SceneRun>& runs, const Q
     canvas.SetBrushColor(clWhite);
     canvas.Font().SetHeight(rows);
     canvas.Font().SetColor(clBlack);
-    const QString zoneFont = zone.font.isEmpty() ? canvas.Font().Name() : zone.font;
+    const QString zoneFont = canvas.Font().Name();
+    const auto setFont = [&](const SceneRun& run) {
+        canvas.Font().SetName(!run.font.isEmpty() ? run.font : !zone.font.isEmpty() ? zone.font : zoneFont);
+    };
 
-    // Each run starts where the one before it ends; its colour is that of
-    // every dot in its columns.
-    std::vector<int> lefts{0};
+    // Each run is measured as the classic show measures a line, and starts
+    // where the one before it ends; its colour is that of every dot in its
+    // columns.
+    std::vector<TLineLayout> layouts(size_t(runs.size()));
+    std::vector<qint64> lefts{0};
     for (qsizetype run = 0; run < runs.size(); ++run) {
-        canvas.Font().SetName(runs[run].font.isEmpty() ? zoneFont : runs[run].font);
-        lefts.push_back(lefts.back() + canvas.TextWidth(texts[run]));
+        setFont(runs[run]);
+        layouts[size_t(run)].SetText(canvas, texts[run]);
+        lefts.push_back(lefts.back() + layouts[size_t(run)].Width());
     }
     ItemPicture picture;
-    picture.columns = lefts.back();
+    picture.columns = int(std::min<qint64>(lefts.back(), qint64(1) << 30));
     picture.rows = rows;
     picture.dots.assign(size_t(picture.columns) * size_t(rows), 0);
-    if (picture.columns == 0)
-        return picture;
-    bitmap.SetWidth(picture.columns);
-    bitmap.SetHeight(rows);
-    canvas.FillRect(canvas.ClipRect());
-    for (qsizetype run = 0; run < runs.size(); ++run) {
-        canvas.Font().SetName(runs[run].font.isEmpty() ? zoneFont : runs[run].font);
-        canvas.TextOut(lefts[run], 0, texts[run]);
-    }
-    for (qsizetype run = 0; run < runs.size(); ++run) {
-        const QRgb color = runs[run].litColor.value_or(zone.litColor);
-        for (int column = lefts[run]; column < lefts[run + 1]; ++column) {
-            for (int row = 0; row < rows; ++row) {
-                if (canvas.Pixel(column, row) != clWhite)
-                    picture.dots[size_t(row) * size_t(picture.columns) + size_t(column)] = color;
+    for (int windowLeft = 0; windowLeft < picture.columns; windowLeft += DrawWindowWidth) {
+        const int width = std::min(DrawWindowWidth, picture.columns - windowLeft);
+        bitmap.SetWidth(width);
+        bitmap.SetHeight(rows);
+        canvas.FillRect(canvas.ClipRect());
+        for (qsizetype run = 0; run < runs.size(); ++run) {
+            if (lefts[run + 1] <= windowLeft || lefts[run] >= windowLeft + width)
+                continue;
+            setFont(runs[run]);
+            layouts[size_t(run)].Draw(canvas, int(windowLeft - lefts[run]));
+        }
+        for (qsizetype run = 0; run < runs.size(); ++run) {
+            const QRgb color = runs[run].litColor.value_or(zone.litColor);
+            const qint64 from = std::max<qint64>(lefts[run], windowLeft);
+            const qint64 to = std::min<qint64>(lefts[run + 1], windowLeft + width);
+            for (qint64 column = from; column < to; ++column) {
+                for (int row = 0; row < rows; ++row) {
+                    if (canvas.Pixel(int(column - windowLeft), row) != clWhite)
+                        picture.dots[size_t(row) * size_t(picture.columns) + size_t(column)] = color;
+                }
             }
         }
     }
@@ -109,6 +125,9 @@ private:
 
     Timing measure(const SceneItem& item, int width) const;
     int aligned(const SceneItem& item, const Timing& timing, int width) const;
+    void drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const;
+    ItemPicture picture(int item, qint64 now, const TopicSource& topics) const;
+    int lastDrawnBefore(int item, qint64 itemStart) const;
     bool isOpen(int item, qint64 now) const;
     qint64 boundary(qint64 now) const;
     int nextOpen(int after, qint64 now) const;
@@ -152,6 +171,15 @@ SceneZonePlayer::Timing SceneZonePlayer::measure(const SceneItem& item, int widt
     const int rows = m_zone.area.height();
     const bool fits = width <= columns;
     Timing timing;
+    if (m_zone.marqueeSpacing) {
+        // One column of the ribbon a step: the text, at least one column,
+        // then the spacing.
+        timing.in = timing.out = SceneEffect::ScrollLeft;
+        timing.inSteps = std::max(1, width) + *m_zone.marqueeSpacing;
+        timing.play = timing.inSteps * item.interval;
+        timing.total = timing.play * item.repeat;
+        return timing;
+    }
     const auto resolve = [&](SceneEffect effect) {
         if (effect == SceneEffect::Auto)
             return fits ? SceneEffect::Print : SceneEffect::ScrollLeft;
@@ -301,10 +329,13 @@ void SceneZonePlayer::draw(DotFrame& frame, qint64 now, const TopicSource& topic
     }
     if (m_item < 0)
         return;
+    if (m_zone.marqueeSpacing) {
+        drawMarquee(frame, now, topics);
+        return;
+    }
     const SceneItem& item = m_zone.items[m_item];
     const Timing& timing = m_timings[m_item];
-    const ItemPicture picture = m_hasFields[m_item] ? DrawRuns(m_zone, item.runs, texts(item, now, topics))
-                                                    : m_pictures[m_item];
+    const ItemPicture picture = this->picture(m_item, now, topics);
     const int left = aligned(item, timing, picture.columns);
 
     // Where the text is in its play: its place, the zone's columns it shows
@@ -367,6 +398,77 @@ void SceneZonePlayer::draw(DotFrame& frame, qint64 now, const TopicSource& topic
             }
         }
     }
+}
+
+ItemPicture SceneZonePlayer::picture(int item, qint64 now, const TopicSource& topics) const
+{
+    if (!m_hasFields[item])
+        return m_pictures[item];
+    return DrawRuns(m_zone, m_zone.items[item].runs, texts(m_zone.items[item], now, topics));
+}
+
+void SceneZonePlayer::drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const
+{
+    // The ribbon's columns drawn so far, the newest at the zone's right edge,
+    // walking back play by play until the zone is full or the programme's
+    // start (a blank ribbon before it).
+    const QRect& area = m_zone.area;
+    int column = area.width() - 1;
+    int item = m_item;
+    qint64 itemStart = m_itemStart;
+    qint64 playStart = itemStart + (now - itemStart) / m_timings[item].play * m_timings[item].play;
+    qint64 drawn = (now - playStart) / m_zone.items[item].interval;
+    while (column >= 0) {
+        ItemPicture dots = picture(item, now, topics);
+        // An empty item's column shows the first column of the last item
+        // before it that has one, as a classic show's empty line does.
+        if (dots.columns == 0) {
+            if (const int before = lastDrawnBefore(item, itemStart); before >= 0) {
+                const ItemPicture source = picture(before, now, topics);
+                dots.columns = 1;
+                for (int row = 0; row < dots.rows; ++row)
+                    dots.dots.push_back(source.at(0, row));
+            }
+        }
+        for (qint64 ribbon = drawn - 1; ribbon >= 0 && column >= 0; --ribbon, --column) {
+            for (int row = 0; row < area.height(); ++row) {
+                if (const QRgb lit = dots.at(int(std::min<qint64>(ribbon, dots.columns)), row)) {
+                    frame.setDot(area.x() + column, area.y() + row, lit, m_zone.unlitColor, m_zone.gapColor);
+                }
+            }
+        }
+        if (playStart > itemStart) {
+            playStart -= m_timings[item].play;  // the item's repeat before
+        } else {
+            const int count = int(m_zone.items.size());
+            int before = item;
+            do
+                before = (before + count - 1) % count;
+            while (!isOpen(before, m_boundary));
+            if (itemStart - m_timings[before].total < m_boundary)
+                return;
+            item = before;
+            itemStart -= m_timings[item].total;
+            playStart = itemStart + m_timings[item].total - m_timings[item].play;
+        }
+        drawn = m_timings[item].inSteps;
+    }
+}
+
+int SceneZonePlayer::lastDrawnBefore(int item, qint64 itemStart) const
+{
+    const int count = int(m_zone.items.size());
+    for (int step = 1; step <= count; ++step) {
+        const int before = (item + count - step) % count;
+        if (!isOpen(before, m_boundary))
+            continue;
+        itemStart -= m_timings[before].total;
+        if (itemStart < m_boundary)
+            return -1;
+        if (m_pictures[before].columns > 0)
+            return before;
+    }
+    return -1;
 }
 
 ScenePlayer::ScenePlayer(const Scene& scene, qint64 epoch)

@@ -20,6 +20,7 @@ constexpr int MostRepeats = 10000;
 constexpr int LongestStaleAfter = 604800;  // a week
 constexpr qsizetype LongestText = SceneMarkup::LengthLimit;
 constexpr qsizetype LongestName = 100;
+constexpr int LongestSpacing = 1000;
 
 struct ReadError
 {
@@ -290,7 +291,8 @@ SceneZone ReadZone(const QJsonValue& value, const QString& path, QSize board, Zo
 {
     const QJsonObject object = ObjectAt(value, path);
     const Fields fields(object, path,
-                        {"x", "y", "columns", "rows", "font", "litColor", "unlitColor", "gapColor", "items"});
+                        {"x", "y", "columns", "rows", "font", "litColor", "unlitColor", "gapColor", "marqueeSpacing",
+                         "items"});
     SceneZone zone;
     const int x = fields.integer("x", 0, board.width() - 1).value_or(0);
     const int y = fields.integer("y", 0, board.height() - 1).value_or(0);
@@ -302,6 +304,7 @@ SceneZone ReadZone(const QJsonValue& value, const QString& path, QSize board, Zo
     zone.litColor = look.litColor;
     zone.unlitColor = look.unlitColor;
     zone.gapColor = look.gapColor;
+    zone.marqueeSpacing = fields.integer("marqueeSpacing", 0, LongestSpacing);
     const QJsonArray items = fields.array("items", 1, SceneReader::ItemLimit, "items");
     for (qsizetype i = 0; i < items.size(); ++i)
         zone.items.append(ReadItem(items[i], QStringLiteral("%1[%2]").arg(fields.place("items")).arg(i)));

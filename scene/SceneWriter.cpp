@@ -124,6 +124,8 @@ QJsonObject ZoneObject(const SceneZone& zone)
     };
     if (!zone.font.isEmpty())
         object.insert(QStringLiteral("font"), zone.font);
+    if (zone.marqueeSpacing)
+        object.insert(QStringLiteral("marqueeSpacing"), *zone.marqueeSpacing);
     return object;
 }
 

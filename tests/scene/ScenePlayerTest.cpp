@@ -192,6 +192,8 @@ TEST(ScenePlayer, AdvancingShowsWhatSeekingShows)
             const int y = random.bounded(4);
             zone.area = QRect(x, y, 1 + random.bounded(16 - x), 4 + random.bounded(4 - y + 1));
             zone.font = QStringLiteral("MisakiGothic");
+            if (random.bounded(4) == 0)
+                zone.marqueeSpacing = random.bounded(5);
             for (int items = 1 + random.bounded(4); items > 0; --items) {
                 SceneItem item;
                 item.runs = *SceneMarkup::parse(texts[random.bounded(5)]);

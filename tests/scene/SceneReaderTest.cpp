@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "zones[0].rows: expected a whole number from 1 to 9, got 10"},
         ErrorCase{R"({"columns": 64, "rows": 11, "zones": [{"colour": "#FF0000", "items": [{"text": "a"}]}]})",
                   "zones[0].colour: unknown field"},
+        ErrorCase{R"({"columns": 64, "rows": 11, "zones": [{"marqueeSpacing": -1, "items": [{"text": "a"}]}]})",
+                  "zones[0].marqueeSpacing: expected a whole number from 0 to 1000, got -1"},
         ErrorCase{R"({"columns": 64, "rows": 11, "zones": [{"items": []}]})",
                   "zones[0].items: expected an array of 1 to 1000 items, got an array"},
         ErrorCase{R"({"columns": 64, "rows": 11, "zones": [{"font": "", "items": [{"text": "a"}]}]})",
