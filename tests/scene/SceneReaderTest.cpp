@@ -113,6 +113,31 @@ TEST(SceneReader, ReadsWhatTheWriterWrites)
     }
 }
 
+// Every JSON block of the scenes guide is an example file whole, which the
+// reader reads, or lines of one as they stand in it.
+TEST(SceneGuide, ShowsTheExamplesAsTheyAre)
+{
+    QFile guide(QStringLiteral(SCENE_GUIDE_FILE));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(guide.readAll());
+    QStringList examples;
+    for (const QString& name : QDir(QStringLiteral(SCENE_EXAMPLES_DIR)).entryList({QStringLiteral("*.json")}))
+        examples.append(QString::fromUtf8(ExampleFile(name)));
+    const QString open = QStringLiteral("```json\n");
+    int blocks = 0;
+    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at + 1)) {
+        const qsizetype start = at + open.size();
+        const QString block = text.mid(start, text.indexOf(QStringLiteral("```"), start) - start);
+        ++blocks;
+        SCOPED_TRACE(block.toStdString());
+        EXPECT_TRUE(std::any_of(examples.begin(), examples.end(),
+                                [&](const QString& example) { return example.contains(block); }));
+        if (block.startsWith(QLatin1Char('{')))
+            Read(block.toUtf8());
+    }
+    EXPECT_GT(blocks, 0) << "the guide shows no example";
+}
+
 struct ErrorCase
 {
     QByteArray json;
