@@ -105,7 +105,10 @@ public:
     void seek(qint64 now);
     void advance(qint64 now);
     int item() const { return m_item; }
-    void draw(DotFrame& frame, qint64 now, const TopicSource& topics) const;
+    const SceneZone& zone() const { return m_zone; }
+    // Draws the zone's dots; with \a clear false the frame holds the zone's
+    // unlit dots already.
+    void draw(DotFrame& frame, bool clear, qint64 now, const TopicSource& topics) const;
 
 private:
     // How an item plays, measured from its text at the epoch.
@@ -126,7 +129,7 @@ private:
     Timing measure(const SceneItem& item, int width) const;
     int aligned(const SceneItem& item, const Timing& timing, int width) const;
     void drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const;
-    ItemPicture picture(int item, qint64 now, const TopicSource& topics) const;
+    const ItemPicture& picture(int item, qint64 now, const TopicSource& topics) const;
     int lastDrawnBefore(int item, qint64 itemStart) const;
     bool isOpen(int item, qint64 now) const;
     qint64 boundary(qint64 now) const;
@@ -139,6 +142,9 @@ private:
     std::vector<Timing> m_timings;
     std::vector<ItemPicture> m_pictures;  // as at the epoch
     std::vector<bool> m_hasFields;
+    // Each item with fields as drawn last, and the texts it was drawn with:
+    // a clock's text changes once a second, not every frame.
+    mutable std::vector<std::pair<QStringList, ItemPicture>> m_filledPictures;
     std::vector<qint64> m_edges;  // the windows' edges after the epoch, in order
 
     // Where the programme is: the item playing, when it started, and the
@@ -163,6 +169,7 @@ SceneZonePlayer::SceneZonePlayer(const Scene& scene, const SceneZone& zone, qint
         }
     }
     std::sort(m_edges.begin(), m_edges.end());
+    m_filledPictures.resize(m_pictures.size());
 }
 
 SceneZonePlayer::Timing SceneZonePlayer::measure(const SceneItem& item, int width) const
@@ -319,11 +326,11 @@ QStringList SceneZonePlayer::texts(const SceneItem& item, qint64 now, const Topi
     return texts;
 }
 
-void SceneZonePlayer::draw(DotFrame& frame, qint64 now, const TopicSource& topics) const
+void SceneZonePlayer::draw(DotFrame& frame, bool clear, qint64 now, const TopicSource& topics) const
 {
     const QRect& area = m_zone.area;
     const int columns = area.width();
-    for (int row = 0; row < area.height(); ++row) {
+    for (int row = 0; clear && row < area.height(); ++row) {
         for (int column = 0; column < columns; ++column)
             frame.setDot(area.x() + column, area.y() + row, m_zone.unlitColor, m_zone.unlitColor, m_zone.gapColor);
     }
@@ -335,7 +342,7 @@ void SceneZonePlayer::draw(DotFrame& frame, qint64 now, const TopicSource& topic
     }
     const SceneItem& item = m_zone.items[m_item];
     const Timing& timing = m_timings[m_item];
-    const ItemPicture picture = this->picture(m_item, now, topics);
+    const ItemPicture& picture = this->picture(m_item, now, topics);
     const int left = aligned(item, timing, picture.columns);
 
     // Where the text is in its play: its place, the zone's columns it shows
@@ -400,11 +407,17 @@ void SceneZonePlayer::draw(DotFrame& frame, qint64 now, const TopicSource& topic
     }
 }
 
-ItemPicture SceneZonePlayer::picture(int item, qint64 now, const TopicSource& topics) const
+const ItemPicture& SceneZonePlayer::picture(int item, qint64 now, const TopicSource& topics) const
 {
     if (!m_hasFields[item])
         return m_pictures[item];
-    return DrawRuns(m_zone, m_zone.items[item].runs, texts(m_zone.items[item], now, topics));
+    auto& [filledTexts, filled] = m_filledPictures[item];
+    const QStringList nowTexts = texts(m_zone.items[item], now, topics);
+    if (nowTexts != filledTexts || filled.rows == 0) {
+        filled = DrawRuns(m_zone, m_zone.items[item].runs, nowTexts);
+        filledTexts = nowTexts;
+    }
+    return filled;
 }
 
 void SceneZonePlayer::drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const
@@ -419,20 +432,23 @@ void SceneZonePlayer::drawMarquee(DotFrame& frame, qint64 now, const TopicSource
     qint64 playStart = itemStart + (now - itemStart) / m_timings[item].play * m_timings[item].play;
     qint64 drawn = (now - playStart) / m_zone.items[item].interval;
     while (column >= 0) {
-        ItemPicture dots = picture(item, now, topics);
+        const ItemPicture& dots = picture(item, now, topics);
         // An empty item's column shows the first column of the last item
         // before it that has one, as a classic show's empty line does.
+        ItemPicture firstColumn;
         if (dots.columns == 0) {
             if (const int before = lastDrawnBefore(item, itemStart); before >= 0) {
-                const ItemPicture source = picture(before, now, topics);
-                dots.columns = 1;
-                for (int row = 0; row < dots.rows; ++row)
-                    dots.dots.push_back(source.at(0, row));
+                const ItemPicture& source = picture(before, now, topics);
+                firstColumn.columns = 1;
+                firstColumn.rows = source.rows;
+                for (int row = 0; row < source.rows; ++row)
+                    firstColumn.dots.push_back(source.at(0, row));
             }
         }
+        const ItemPicture& ribbonDots = dots.columns == 0 ? firstColumn : dots;
         for (qint64 ribbon = drawn - 1; ribbon >= 0 && column >= 0; --ribbon, --column) {
             for (int row = 0; row < area.height(); ++row) {
-                if (const QRgb lit = dots.at(int(std::min<qint64>(ribbon, dots.columns)), row)) {
+                if (const QRgb lit = ribbonDots.at(int(std::min<qint64>(ribbon, ribbonDots.columns)), row)) {
                     frame.setDot(area.x() + column, area.y() + row, lit, m_zone.unlitColor, m_zone.gapColor);
                 }
             }
@@ -503,10 +519,22 @@ int ScenePlayer::currentItem(int zone) const { return m_zones.at(size_t(zone))->
 
 DotFrame ScenePlayer::frame() const
 {
+    // The frame handed out last is drawn over unless its taker still holds
+    // it: no allocation a frame.
     const SceneZone first = m_scene.zones.value(0);
-    DotFrame frame(m_scene.board.width(), m_scene.board.height(), first.unlitColor, first.gapColor);
-    for (const std::unique_ptr<SceneZonePlayer>& zone : m_zones)
-        zone->draw(frame, m_now, m_topics);
+    DotFrame& frame = m_frame;
+    if (frame.columns() != m_scene.board.width() || frame.rows() != m_scene.board.height())
+        frame = DotFrame(m_scene.board.width(), m_scene.board.height(), first.unlitColor, first.gapColor);
+    else
+        frame.fill(first.unlitColor, first.gapColor);
+    // A zone is cleared unless the frame's fill already shows it unlit.
+    for (size_t zone = 0; zone < m_zones.size(); ++zone) {
+        const SceneZone& drawn = m_zones[zone]->zone();
+        bool clear = drawn.unlitColor != first.unlitColor || drawn.gapColor != first.gapColor;
+        for (size_t before = 0; before < zone && !clear; ++before)
+            clear = drawn.area.intersects(m_zones[before]->zone().area);
+        m_zones[zone]->draw(frame, clear, m_now, m_topics);
+    }
     return frame;
 }
 

@@ -60,6 +60,7 @@ private:
     qint64 m_now;
     TopicSource m_topics;
     std::vector<std::unique_ptr<SceneZonePlayer>> m_zones;
+    mutable DotFrame m_frame;
 };
 
 } // namespace DotTicker
