@@ -5,6 +5,7 @@
 #include <DotTicker/LineLayout.h>
 
 #include <algorithm>
+#include <map>
 #include <limits>
 
 namespace DotTicker {
@@ -15,72 +16,108 @@ namespace {
 constexpr qint64 BlinkSteps = 6;  // off and on three times
 constexpr qint64 FadeSteps = 8;   // brightness in eighths
 
-// An item's text as dots, one pixel a dot: a run's colour where a dot is lit,
-// 0 where it is not (every colour a run can have is opaque).
+// The longest an item plays, repeats and all, in milliseconds (some 31,000
+// years): a programme of 64,000 such items still counts in 64 bits.
+constexpr qint64 LongestTotal = 1'000'000'000'000'000;
+
+// The widest raster drawn at once: Qt's raster engine draws correctly only
+// within 32,767 pixels, so a long text is drawn a window at a time.
+constexpr int DrawWindowWidth = 4096;
+
+// An item's runs laid out as the classic show lays out a line: each run
+// starts where the one before it ends.
+struct ItemText
+{
+    QStringList texts;
+    std::vector<TLineLayout> layouts;
+    std::vector<qint64> lefts{0};  // each run's first column, and the width last
+
+    qint64 width() const { return lefts.back(); }
+};
+
+// Columns [left, left + columns) of an item's text as dots, one pixel a dot:
+// a run's colour where a dot is lit, 0 where it is not (every colour a run
+// can have is opaque).
 struct ItemPicture
 {
+    qint64 left = 0;
     int columns = 0;
     int rows = 0;
     std::vector<QRgb> dots;
 
-    QRgb at(int column, int row) const
+    QRgb at(qint64 column, int row) const
     {
+        column -= left;
         if (column < 0 || column >= columns || row < 0 || row >= rows)
             return 0;
         return dots[size_t(row) * size_t(columns) + size_t(column)];
     }
 };
 
-// The widest raster drawn at once: Qt's raster engine draws correctly only
-// within 32,767 pixels, so a long text is drawn a window at a time.
-constexpr int DrawWindowWidth = 4096;
-
-ItemPicture DrawRuns(const SceneZone& zone, const QList<SceneRun>& runs, const QStringList& texts)
+void SetRunFont(TCanvas& canvas, const SceneZone& zone, const SceneRun& run)
 {
-    const int rows = zone.area.height();
-    TBitmap bitmap;
-    TCanvas& canvas = bitmap.Canvas();
+    static const QString boardFont = TFont().Name();
+    canvas.Font().SetName(!run.font.isEmpty() ? run.font : !zone.font.isEmpty() ? zone.font : boardFont);
+}
+
+void PrepareCanvas(TCanvas& canvas, int rows)
+{
     canvas.SetBrushColor(clWhite);
     canvas.Font().SetHeight(rows);
     canvas.Font().SetColor(clBlack);
-    const QString zoneFont = canvas.Font().Name();
-    const auto setFont = [&](const SceneRun& run) {
-        canvas.Font().SetName(!run.font.isEmpty() ? run.font : !zone.font.isEmpty() ? zone.font : zoneFont);
-    };
+}
 
-    // Each run is measured as the classic show measures a line, and starts
-    // where the one before it ends; its colour is that of every dot in its
-    // columns.
-    std::vector<TLineLayout> layouts(size_t(runs.size()));
-    std::vector<qint64> lefts{0};
+ItemText LayOut(const SceneZone& zone, const QList<SceneRun>& runs, const QStringList& texts)
+{
+    TBitmap bitmap;
+    TCanvas& canvas = bitmap.Canvas();
+    PrepareCanvas(canvas, zone.area.height());
+    ItemText text;
+    text.texts = texts;
+    text.layouts.resize(size_t(runs.size()));
     for (qsizetype run = 0; run < runs.size(); ++run) {
-        setFont(runs[run]);
-        layouts[size_t(run)].SetText(canvas, texts[run]);
-        lefts.push_back(lefts.back() + layouts[size_t(run)].Width());
+        SetRunFont(canvas, zone, runs[run]);
+        text.layouts[size_t(run)].SetText(canvas, texts[run]);
+        text.lefts.push_back(std::min(text.lefts.back() + text.layouts[size_t(run)].Width(), qint64(1) << 30));
     }
+    return text;
+}
+
+// Columns [left, right) of the text, drawn a window at a time.
+ItemPicture DrawWindow(const SceneZone& zone, const QList<SceneRun>& runs, const ItemText& text, qint64 left,
+                       qint64 right)
+{
+    const int rows = zone.area.height();
     ItemPicture picture;
-    picture.columns = int(std::min<qint64>(lefts.back(), qint64(1) << 30));
+    picture.left = left;
+    picture.columns = int(right - left);
     picture.rows = rows;
     picture.dots.assign(size_t(picture.columns) * size_t(rows), 0);
-    for (int windowLeft = 0; windowLeft < picture.columns; windowLeft += DrawWindowWidth) {
-        const int width = std::min(DrawWindowWidth, picture.columns - windowLeft);
+    TBitmap bitmap;
+    TCanvas& canvas = bitmap.Canvas();
+    PrepareCanvas(canvas, rows);
+    for (qint64 windowLeft = left; windowLeft < right; windowLeft += DrawWindowWidth) {
+        const int width = int(std::min<qint64>(DrawWindowWidth, right - windowLeft));
         bitmap.SetWidth(width);
         bitmap.SetHeight(rows);
         canvas.FillRect(canvas.ClipRect());
         for (qsizetype run = 0; run < runs.size(); ++run) {
-            if (lefts[run + 1] <= windowLeft || lefts[run] >= windowLeft + width)
+            const qint64 from = std::max(text.lefts[run], windowLeft);
+            const qint64 to = std::min(text.lefts[run + 1], windowLeft + width);
+            if (from >= to)
                 continue;
-            setFont(runs[run]);
-            layouts[size_t(run)].Draw(canvas, int(windowLeft - lefts[run]));
+            SetRunFont(canvas, zone, runs[run]);
+            text.layouts[size_t(run)].Draw(canvas, int(windowLeft - text.lefts[run]));
         }
+        // A run's colour is that of every dot in its columns.
         for (qsizetype run = 0; run < runs.size(); ++run) {
             const QRgb color = runs[run].litColor.value_or(zone.litColor);
-            const qint64 from = std::max<qint64>(lefts[run], windowLeft);
-            const qint64 to = std::min<qint64>(lefts[run + 1], windowLeft + width);
+            const qint64 from = std::max(text.lefts[run], windowLeft);
+            const qint64 to = std::min(text.lefts[run + 1], windowLeft + width);
             for (qint64 column = from; column < to; ++column) {
                 for (int row = 0; row < rows; ++row) {
                     if (canvas.Pixel(int(column - windowLeft), row) != clWhite)
-                        picture.dots[size_t(row) * size_t(picture.columns) + size_t(column)] = color;
+                        picture.dots[size_t(row) * size_t(picture.columns) + size_t(column - left)] = color;
                 }
             }
         }
@@ -128,8 +165,11 @@ private:
 
     Timing measure(const SceneItem& item, int width) const;
     int aligned(const SceneItem& item, const Timing& timing, int width) const;
+    void drawItem(DotFrame& frame, qint64 now, const TopicSource& topics) const;
     void drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const;
-    const ItemPicture& picture(int item, qint64 now, const TopicSource& topics) const;
+    const ItemText& laidOut(int item, qint64 now, const TopicSource& topics) const;
+    const ItemPicture& window(int item, qint64 left, qint64 right) const;
+    void forgetUnused() const;
     int lastDrawnBefore(int item, qint64 itemStart) const;
     bool isOpen(int item, qint64 now) const;
     qint64 boundary(qint64 now) const;
@@ -140,11 +180,20 @@ private:
     const SceneZone& m_zone;
     qint64 m_epoch;
     std::vector<Timing> m_timings;
-    std::vector<ItemPicture> m_pictures;  // as at the epoch
-    std::vector<bool> m_hasFields;
-    // Each item with fields as drawn last, and the texts it was drawn with:
-    // a clock's text changes once a second, not every frame.
-    mutable std::vector<std::pair<QStringList, ItemPicture>> m_filledPictures;
+    std::vector<qint64> m_widths;  // as at the epoch
+
+    // The items drawn lately, laid out and with the window of their dots
+    // drawn last; kept while the frames show them, laid out again when their
+    // fields read otherwise (a clock's text changes once a second, not every
+    // frame).
+    struct DrawnItem
+    {
+        ItemText text;
+        ItemPicture window;
+        quint64 frame = 0;  // the frame that showed it last
+    };
+    mutable std::map<int, DrawnItem> m_drawn;
+    mutable quint64 m_frames = 0;
     std::vector<qint64> m_edges;  // the windows' edges after the epoch, in order
 
     // Where the programme is: the item playing, when it started, and the
@@ -158,18 +207,14 @@ SceneZonePlayer::SceneZonePlayer(const Scene& scene, const SceneZone& zone, qint
     : m_scene(scene), m_zone(zone), m_epoch(epoch)
 {
     for (const SceneItem& item : zone.items) {
-        const QStringList epochTexts = texts(item, epoch, TopicSource());
-        m_pictures.push_back(DrawRuns(zone, item.runs, epochTexts));
-        m_timings.push_back(measure(item, m_pictures.back().columns));
-        m_hasFields.push_back(std::any_of(item.runs.begin(), item.runs.end(),
-                                          [](const SceneRun& run) { return run.kind != SceneRun::Kind::Text; }));
+        m_widths.push_back(LayOut(zone, item.runs, texts(item, epoch, TopicSource())).width());
+        m_timings.push_back(measure(item, int(m_widths.back())));
         for (const std::optional<qint64>& edge : {item.from, item.until}) {
             if (edge && *edge > epoch)
                 m_edges.push_back(*edge);
         }
     }
     std::sort(m_edges.begin(), m_edges.end());
-    m_filledPictures.resize(m_pictures.size());
 }
 
 SceneZonePlayer::Timing SceneZonePlayer::measure(const SceneItem& item, int width) const
@@ -183,7 +228,7 @@ SceneZonePlayer::Timing SceneZonePlayer::measure(const SceneItem& item, int widt
         // then the spacing.
         timing.in = timing.out = SceneEffect::ScrollLeft;
         timing.inSteps = std::max(1, width) + *m_zone.marqueeSpacing;
-        timing.play = timing.inSteps * item.interval;
+        timing.play = std::min(timing.inSteps * item.interval, LongestTotal / item.repeat);
         timing.total = timing.play * item.repeat;
         return timing;
     }
@@ -229,7 +274,7 @@ SceneZonePlayer::Timing SceneZonePlayer::measure(const SceneItem& item, int widt
     timing.pageTime = std::max(item.pause, item.interval);
     timing.stand = timing.pages > 1 ? timing.pages * timing.pageTime
                                     : std::max<qint64>(item.pause, effects == 0 ? item.interval : 0);
-    timing.play = effects + timing.stand;
+    timing.play = std::min(effects + timing.stand, LongestTotal / item.repeat);
     timing.total = timing.play * item.repeat;
     return timing;
 }
@@ -334,16 +379,21 @@ void SceneZonePlayer::draw(DotFrame& frame, bool clear, qint64 now, const TopicS
         for (int column = 0; column < columns; ++column)
             frame.setDot(area.x() + column, area.y() + row, m_zone.unlitColor, m_zone.unlitColor, m_zone.gapColor);
     }
-    if (m_item < 0)
-        return;
-    if (m_zone.marqueeSpacing) {
+    ++m_frames;
+    if (m_item >= 0 && m_zone.marqueeSpacing)
         drawMarquee(frame, now, topics);
-        return;
-    }
+    else if (m_item >= 0)
+        drawItem(frame, now, topics);
+    forgetUnused();
+}
+
+void SceneZonePlayer::drawItem(DotFrame& frame, qint64 now, const TopicSource& topics) const
+{
+    const QRect& area = m_zone.area;
+    const int columns = area.width();
     const SceneItem& item = m_zone.items[m_item];
     const Timing& timing = m_timings[m_item];
-    const ItemPicture& picture = this->picture(m_item, now, topics);
-    const int left = aligned(item, timing, picture.columns);
+    const int left = aligned(item, timing, int(laidOut(m_item, now, topics).width()));
 
     // Where the text is in its play: its place, the zone's columns it shows
     // in, whether it shows, how bright.
@@ -392,13 +442,13 @@ void SceneZonePlayer::draw(DotFrame& frame, bool clear, qint64 now, const TopicS
     }
     if (!shown)
         return;
+    const ItemPicture& picture = window(m_item, firstColumn - x, lastColumn - x);
     for (int row = 0; row < area.height(); ++row) {
         for (int column = firstColumn; column < lastColumn; ++column) {
-            const qint64 textColumn = column - x;
             const qint64 textRow = row - y;
-            if (textColumn < 0 || textColumn >= picture.columns || textRow < 0 || textRow >= picture.rows)
+            if (textRow < 0 || textRow >= picture.rows)
                 continue;
-            const QRgb lit = picture.at(int(textColumn), int(textRow));
+            const QRgb lit = picture.at(column - x, int(textRow));
             if (lit != 0) {
                 frame.setDot(area.x() + column, area.y() + row, Blend(m_zone.unlitColor, lit, eighths),
                              m_zone.unlitColor, m_zone.gapColor);
@@ -407,17 +457,38 @@ void SceneZonePlayer::draw(DotFrame& frame, bool clear, qint64 now, const TopicS
     }
 }
 
-const ItemPicture& SceneZonePlayer::picture(int item, qint64 now, const TopicSource& topics) const
+const ItemText& SceneZonePlayer::laidOut(int item, qint64 now, const TopicSource& topics) const
 {
-    if (!m_hasFields[item])
-        return m_pictures[item];
-    auto& [filledTexts, filled] = m_filledPictures[item];
+    DrawnItem& drawn = m_drawn[item];
+    drawn.frame = m_frames;
     const QStringList nowTexts = texts(m_zone.items[item], now, topics);
-    if (nowTexts != filledTexts || filled.rows == 0) {
-        filled = DrawRuns(m_zone, m_zone.items[item].runs, nowTexts);
-        filledTexts = nowTexts;
+    if (drawn.text.layouts.empty() != m_zone.items[item].runs.isEmpty() || nowTexts != drawn.text.texts) {
+        drawn.text = LayOut(m_zone, m_zone.items[item].runs, nowTexts);
+        drawn.window = ItemPicture();
     }
-    return filled;
+    return drawn.text;
+}
+
+const ItemPicture& SceneZonePlayer::window(int item, qint64 left, qint64 right) const
+{
+    // A window of the text covering [left, right), from a whole multiple of
+    // the window width on, so that a scroll draws again only every so often.
+    DrawnItem& drawn = m_drawn[item];
+    const qint64 width = drawn.text.width();
+    left = std::clamp<qint64>(left, 0, width);
+    right = std::clamp<qint64>(right, left, width);
+    const ItemPicture& window = drawn.window;
+    if (left < right && (left < window.left || right > window.left + window.columns)) {
+        const qint64 start = left / DrawWindowWidth * DrawWindowWidth;
+        const qint64 end = std::min(width, std::max(right, start + DrawWindowWidth + m_zone.area.width()));
+        drawn.window = DrawWindow(m_zone, m_zone.items[item].runs, drawn.text, start, end);
+    }
+    return drawn.window;
+}
+
+void SceneZonePlayer::forgetUnused() const
+{
+    std::erase_if(m_drawn, [this](const auto& drawn) { return drawn.second.frame != m_frames; });
 }
 
 void SceneZonePlayer::drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const
@@ -432,23 +503,24 @@ void SceneZonePlayer::drawMarquee(DotFrame& frame, qint64 now, const TopicSource
     qint64 playStart = itemStart + (now - itemStart) / m_timings[item].play * m_timings[item].play;
     qint64 drawn = (now - playStart) / m_zone.items[item].interval;
     while (column >= 0) {
-        const ItemPicture& dots = picture(item, now, topics);
         // An empty item's column shows the first column of the last item
         // before it that has one, as a classic show's empty line does.
-        ItemPicture firstColumn;
-        if (dots.columns == 0) {
-            if (const int before = lastDrawnBefore(item, itemStart); before >= 0) {
-                const ItemPicture& source = picture(before, now, topics);
-                firstColumn.columns = 1;
-                firstColumn.rows = source.rows;
-                for (int row = 0; row < source.rows; ++row)
-                    firstColumn.dots.push_back(source.at(0, row));
-            }
+        int shown = item;
+        if (laidOut(item, now, topics).width() == 0) {
+            shown = lastDrawnBefore(item, itemStart);
+            if (shown >= 0)
+                laidOut(shown, now, topics);
         }
-        const ItemPicture& ribbonDots = dots.columns == 0 ? firstColumn : dots;
+        static const ItemPicture none;
+        const ItemPicture& dots = shown < 0    ? none
+                                  : shown == item ? window(item, std::max<qint64>(0, drawn - 1 - column), drawn)
+                                                  : window(shown, 0, 1);
         for (qint64 ribbon = drawn - 1; ribbon >= 0 && column >= 0; --ribbon, --column) {
+            // Past its first column the empty item's ribbon is blank.
+            if (shown != item && ribbon > 0)
+                continue;
             for (int row = 0; row < area.height(); ++row) {
-                if (const QRgb lit = ribbonDots.at(int(std::min<qint64>(ribbon, ribbonDots.columns)), row)) {
+                if (const QRgb lit = dots.at(ribbon, row)) {
                     frame.setDot(area.x() + column, area.y() + row, lit, m_zone.unlitColor, m_zone.gapColor);
                 }
             }
@@ -481,7 +553,7 @@ int SceneZonePlayer::lastDrawnBefore(int item, qint64 itemStart) const
         itemStart -= m_timings[before].total;
         if (itemStart < m_boundary)
             return -1;
-        if (m_pictures[before].columns > 0)
+        if (m_widths[before] > 0)
             return before;
     }
     return -1;

@@ -53,7 +53,7 @@ TEST_P(ClassicScene, ShowsTheClassicShowsDotsFrameForFrame)
                                                     << DotsText(show.frame(), qRgb(0, 255, 0)).toStdString();
     }
     EXPECT_TRUE(lit) << "the lines lit no dot";
-    for (const qint64 ticks : {1LL, 57LL, 399LL, 123456789LL, 1000000000000LL}) {
+    for (const qint64 ticks : {1LL, 57LL, 399LL, 36001LL, 123456789LL, 1000000000000LL}) {
         show.seek(ticks);
         sought.seek(ticks * Interval);
         ASSERT_TRUE(sought.frame() == show.frame()) << "seek to " << ticks << "\n"
@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClassicCase{"one-line", {QStringLiteral("Platform 3")}, 50, 12, 0},
         // An empty line shows the first column of the line before it that
         // has one; on the first pass the first line has none before it.
+        // Past the 32,767 pixels Qt's raster engine draws correctly: both
+        // draw it a window at a time.
+        ClassicCase{"long-line", {QStringLiteral("電光掲示板 DotTicker ").repeated(1000)}, 40, 11, 0},
         ClassicCase{"empty-lines", {QString(), QStringLiteral("Hi"), QString(), QString(), QStringLiteral("X")}, 20, 11, 1}));
 
 } // namespace
