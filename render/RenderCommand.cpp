@@ -6,6 +6,7 @@
 #include "ProgressLine.h"
 #include "CommandError.h"
 #include "ShowOptions.h"
+#include "SceneRenderer.h"
 #include "ShowRenderer.h"
 #include "StopSignals.h"
 #include "Y4mWriter.h"
@@ -52,18 +53,26 @@ int RunRenderCommand(const QStringList& Arguments)
                                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
             return 0;
         }
-        TShowRenderer renderer(options);
-        const std::unique_ptr<TFrameWriter> writer =
-            MakeWriter(options, renderer.FrameSize(), [&] { ThrowIfStopped(*stopSignals); });
-        TProgressLine progress;
-        int frames = 0;
-        renderer.Run([&](const QImage& Frame) {
-            writer->Write(Frame);
-            progress.Frame(++frames);
+        const auto render = [&](auto& renderer) {
+            const std::unique_ptr<TFrameWriter> writer =
+                MakeWriter(options, renderer.FrameSize(), [&] { ThrowIfStopped(*stopSignals); });
+            TProgressLine progress;
+            int frames = 0;
+            renderer.Run([&](const QImage& Frame) {
+                writer->Write(Frame);
+                progress.Frame(++frames);
+                ThrowIfStopped(*stopSignals);
+            });
             ThrowIfStopped(*stopSignals);
-        });
-        ThrowIfStopped(*stopSignals);
-        writer->Commit();
+            writer->Commit();
+        };
+        if (options.ScenePath.isEmpty()) {
+            TShowRenderer renderer(options);
+            render(renderer);
+        } else {
+            TSceneRenderer renderer(options);
+            render(renderer);
+        }
         return 0;
     } catch (const std::exception& error) {
         QByteArray line(error.what());
