@@ -2,6 +2,8 @@
 
 #include "BrokerConnection.h"
 #include "BrokerOptions.h"
+#include "CommandError.h"
+#include "ConfigFile.h"
 #include "FleetError.h"
 #include "ServeCommand.h"
 #include "SetMessage.h"
@@ -225,8 +227,22 @@ int RunFleetCommand(const QStringList& Arguments)
     });
     TSetMessage::Add(parser);
     TServeCommand::Add(parser);
+    parser.addOption(TConfigFile::Option());
 
-    if (!parser.parse(Arguments)) {
+    // serve's options may come from a file; its secrets stand for the environment's.
+    TConfigFile::TConfig config;
+    try {
+        config = TConfigFile::Read(parser, Arguments, QProcessEnvironment::systemEnvironment(),
+                                   {{QStringLiteral("mqtt-password"), QStringLiteral("DOTTICKER_MQTT_PASSWORD")},
+                                    {QStringLiteral("password"), QStringLiteral("DOTTICKER_PAGE_PASSWORD")}});
+    } catch (const TCommandError& error) {
+        PrintError(QString::fromUtf8(error.what()));
+        return BadOptions;
+    }
+    for (const QString& warning : config.Warnings)
+        PrintError(warning);
+    const QProcessEnvironment& environment = config.Environment;
+    if (!parser.parse(config.Arguments)) {
         PrintError(parser.errorText());
         return BadOptions;
     }
@@ -265,7 +281,7 @@ int RunFleetCommand(const QStringList& Arguments)
                 if (message == "{}")
                     throw TFleetError(QStringLiteral("nothing to set: give what to show (--line, --lit, --speed …) or --clear"));
             }
-            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            connection.emplace(TBrokerOptions::Read(parser, environment), QString());
             return Publish(*connection, limit, topic, message, true);
         }
         if (command == QLatin1String("alert")) {
@@ -273,7 +289,7 @@ int RunFleetCommand(const QStringList& Arguments)
             const auto [name, isSign] = Target(parser);
             const QString topic = isSign ? topics.SignAlert(name) : topics.GroupAlert(name);
             const QByteArray message = parser.isSet(QStringLiteral("cancel")) ? QByteArray() : TSetMessage::Alert(parser);
-            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            connection.emplace(TBrokerOptions::Read(parser, environment), QString());
             return Publish(*connection, limit, topic, message, false);
         }
         if (command == QLatin1String("list")) {
@@ -282,12 +298,12 @@ int RunFleetCommand(const QStringList& Arguments)
             if (parser.isSet(QStringLiteral("wait")) && (!isNumber || wait < 1 || wait > 60000))
                 throw TFleetError(QStringLiteral("--wait: expected a whole number from 1 to 60000, got '%1'")
                                       .arg(parser.value(QStringLiteral("wait"))));
-            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            connection.emplace(TBrokerOptions::Read(parser, environment), QString());
             return List(*connection, limit, topics, std::chrono::milliseconds(wait));
         }
         if (command == QLatin1String("watch")) {
             CheckOnly(parser, command, {});
-            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            connection.emplace(TBrokerOptions::Read(parser, environment), QString());
             return Watch(*connection, topics);
         }
         if (command == QLatin1String("forget")) {
@@ -296,7 +312,7 @@ int RunFleetCommand(const QStringList& Arguments)
                 throw TFleetError(QStringLiteral("give --sign ID"));
             const QString sign = parser.value(QStringLiteral("sign"));
             const QString topic = topics.SignState(sign);
-            connection.emplace(TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()), QString());
+            connection.emplace(TBrokerOptions::Read(parser, environment), QString());
             // An empty retained message removes the retained one.
             const int status = Publish(*connection, limit, topic, QByteArray(), true);
             if (status == Done)
@@ -305,8 +321,8 @@ int RunFleetCommand(const QStringList& Arguments)
         }
         if (command == QLatin1String("serve")) {
             CheckOnly(parser, command, TServeCommand::Options());
-            return TServeCommand::Run(parser, TBrokerOptions::Read(parser, QProcessEnvironment::systemEnvironment()),
-                                      TBrokerOptions::TopicPrefix(parser), QProcessEnvironment::systemEnvironment());
+            return TServeCommand::Run(parser, TBrokerOptions::Read(parser, environment), TBrokerOptions::TopicPrefix(parser),
+                                      environment);
         }
         throw TFleetError(QStringLiteral("unknown command '%1': expected set, alert, list, watch, forget or serve").arg(command));
     } catch (const TFleetError& error) {

@@ -94,7 +94,7 @@ void TServeCommand::Add(QCommandLineParser& Parser)
 QStringList TServeCommand::Options()
 {
     return {QStringLiteral("listen"), QStringLiteral("password-file"), QStringLiteral("tls-cert"),
-            QStringLiteral("tls-key"), QStringLiteral("width"), QStringLiteral("fps")};
+            QStringLiteral("tls-key"), QStringLiteral("width"), QStringLiteral("fps"), QStringLiteral("config")};
 }
 
 int TServeCommand::Run(const QCommandLineParser& Parser, const TBrokerSettings& Broker, const QString& TopicPrefix,

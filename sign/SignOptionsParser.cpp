@@ -3,6 +3,7 @@
 #include "BrokerOptions.h"
 #include "FleetError.h"
 #include "CommandError.h"
+#include "ConfigFile.h"
 #include "ShowOptions.h"
 #include "Topics.h"
 
@@ -43,8 +44,10 @@ TSignOptionsParser::TSignOptionsParser()
         "screen, and into LED outputs, each asked for by its option:\n") + OutputList() + QStringLiteral(
         "A lines file is watched: when it changes, its lines become the board's\n"
         "lines and the show goes on with the line after the one on show.\n"
-        "Esc, closing the window, SIGINT, SIGTERM or SIGHUP end the show."), TSignOptions())
+        "Esc, closing the window, SIGINT, SIGTERM or SIGHUP end the show; with\n"
+        "--config, SIGHUP reads the file again and the show goes on with what it says."), TSignOptions())
 {
+    FParser.addOption(TConfigFile::Option());
     TBrokerOptions::Add(FParser);
     FParser.addOptions({
         {QStringLiteral("fullscreen"), QStringLiteral("Shows the board full screen, black around it.")},
@@ -68,10 +71,13 @@ TSignOptionsParser::TSignOptionsParser()
     });
 }
 
-TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
+TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments, const QProcessEnvironment& Environment)
 {
+    const TConfigFile::TConfig config =
+        TConfigFile::Read(FParser, Arguments, Environment, {{QStringLiteral("mqtt-password"), QStringLiteral("DOTTICKER_MQTT_PASSWORD")}});
+    FWarnings = config.Warnings;
     TSignOptions options;
-    if (!ReadArguments(Arguments))
+    if (!ReadArguments(config.Arguments))
         return options;
 
     options.Headless = FParser.isSet(QStringLiteral("headless"));
@@ -100,7 +106,7 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
         throw TCommandError(QStringLiteral("--epoch: a show in step with the clock loops until it is ended; leave out --loops"));
 
     ReadOutputs(options);
-    ReadFleet(options);
+    ReadFleet(options, config.Environment);
 
     // Last: resolving a name may take a while.
     for (DotTicker::OutputRequest& output : options.Outputs) {
@@ -112,7 +118,12 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments)
     return options;
 }
 
-void TSignOptionsParser::ReadFleet(TSignOptions& Options) const
+QStringList TSignOptionsParser::Warnings() const
+{
+    return FWarnings;
+}
+
+void TSignOptionsParser::ReadFleet(TSignOptions& Options, const QProcessEnvironment& Environment) const
 {
     if (!FParser.isSet(QStringLiteral("mqtt"))) {
         for (const char* name : {"mqtt-ca", "mqtt-cert", "mqtt-key", "mqtt-user", "mqtt-password-file", "topic-prefix", "sign-id", "group"})
@@ -121,7 +132,7 @@ void TSignOptionsParser::ReadFleet(TSignOptions& Options) const
         return;
     }
     try {
-        Options.Broker = TBrokerOptions::Read(FParser, QProcessEnvironment::systemEnvironment());
+        Options.Broker = TBrokerOptions::Read(FParser, Environment);
         Options.TopicPrefix = TBrokerOptions::TopicPrefix(FParser);
         const TTopics topics(Options.TopicPrefix);
         Options.SignId = FParser.isSet(QStringLiteral("sign-id")) ? FParser.value(QStringLiteral("sign-id")) : QSysInfo::machineHostName();
