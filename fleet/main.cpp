@@ -9,7 +9,7 @@ int main(int argc, char** argv)
     // command never opens a window, so it needs no screen, and Qt's own
     // messages stay out of the command's output.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    SilenceQtMessages("dotticker-fleet");
+    InstallMessageHandler("dotticker-fleet");
     QGuiApplication application(argc, argv);
     return RunFleetCommand(QGuiApplication::arguments());
 }

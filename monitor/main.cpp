@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         if (needsNoScreen(argv[index]))
             qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    SilenceQtMessages("dotticker-monitor");
+    InstallMessageHandler("dotticker-monitor");
     // Once a dropped ssh session has taken the reader of stdout away, the
     // counts written there fail instead of ending the program unwritten.
     std::signal(SIGPIPE, SIG_IGN);

@@ -251,7 +251,13 @@ void TBrokerConnection::OnConnect(mosquitto*, void* Self, int Reason, int, const
     connection.FSubscribing.clear();
     for (const TSubscription& subscription : std::as_const(connection.FSubscriptions))
         connection.SendSubscription(subscription);
-    connection.Post([&connection] { emit connection.connected(); });
+    connection.Post([&connection] {
+        if (connection.FOutage) {
+            connection.FOutage = false;
+            emit connection.connectionRestored();
+        }
+        emit connection.connected();
+    });
 }
 
 void TBrokerConnection::OnDisconnect(mosquitto*, void* Self, int Reason, const mqtt5__property*)
@@ -380,6 +386,10 @@ void TBrokerConnection::Failed(const QString& Message)
         return;
     FRetry.start(FBackoff.Next());
     emit connectionFailed(Message);
+    if (!FOutage) {
+        FOutage = true;
+        emit connectionLost(Message);
+    }
 }
 
 void TBrokerConnection::ReadReady()

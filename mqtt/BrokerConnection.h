@@ -70,6 +70,11 @@ signals:
     void connected();
     // An attempt failed or the connection was lost; the next attempt follows after the backoff.
     void connectionFailed(const QString& Message);
+    // Once an outage: the first failure since the last connection (or since
+    // Open()), with connectionFailed()'s message. connectionRestored() ends it.
+    void connectionLost(const QString& Message);
+    // Connected after connectionLost(), just before connected().
+    void connectionRestored();
     // The newest message of a subscribed topic.
     void messageReceived(const QString& Topic, const QByteArray& Payload);
     // The broker's answer to Publish(): Refusal is empty when it took the message.
@@ -122,6 +127,7 @@ private:
     TBackoff FBackoff;
     bool FOpen = false;
     bool FConnected = false;
+    bool FOutage = false;               // connectionLost() said, no connection since
     bool FDisconnectReported = false;   // the library called back for this attempt's end
     int FResolving = -1;          // the host lookup under way
     QList<TSubscription> FSubscriptions;

@@ -54,7 +54,10 @@ TSignLink::TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const
     FConnection.Subscribe(FSetTopics + FAlertTopics);
     FConnection.SubscribeToOthers(Topics.SignState(SignId));
     connect(&FConnection, &TBrokerConnection::connected, this, &TSignLink::Connected);
-    connect(&FConnection, &TBrokerConnection::connectionFailed, this, &TSignLink::Tell);
+    connect(&FConnection, &TBrokerConnection::connectionLost, this, &TSignLink::Tell);
+    connect(&FConnection, &TBrokerConnection::connectionRestored, this, [this] {
+        emit news(QStringLiteral("connected to the broker at %1").arg(FConnection.Url()));
+    });
     connect(&FConnection, &TBrokerConnection::messageReceived, this, &TSignLink::Received);
     connect(&FConnection, &TBrokerConnection::subscriptionRefused, this, [this](const QString& Filter, const QString& Reason) {
         ReportError(QStringLiteral("cannot subscribe to %1: %2").arg(Filter, Reason));

@@ -70,6 +70,9 @@ signals:
     void alertCancelled();
     // One line for the sign's error output; the same line is not repeated.
     void problem(const QString& Message);
+    // One line of news for the sign's log: the broker is reached again after
+    // a loss that problem() said.
+    void news(const QString& Message);
 
 private:
     void Connected();

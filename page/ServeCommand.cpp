@@ -5,6 +5,7 @@
 #include "FleetError.h"
 #include "PageAccess.h"
 #include "PageServer.h"
+#include "QtMessages.h"
 #include "SignWall.h"
 #include "Topics.h"
 
@@ -134,21 +135,23 @@ int TServeCommand::Run(const QCommandLineParser& Parser, const TBrokerSettings& 
     }
     const quint16 port = server.Listen(listen.Address, listen.Port);
     if (port == 0) {
-        PrintLine(stderr, QStringLiteral("dotticker-fleet: cannot listen on %1 port %2").arg(listen.Address.toString()).arg(listen.Port));
+        LogMessage(QtCriticalMsg, QStringLiteral("cannot listen on %1 port %2").arg(listen.Address.toString()).arg(listen.Port));
         return 1;
     }
-    QObject::connect(&connection, &TBrokerConnection::connectionFailed, [](const QString& Message) {
-        PrintLine(stderr, QStringLiteral("dotticker-fleet: %1").arg(Message));
+    // Once an outage, not at every attempt.
+    QObject::connect(&connection, &TBrokerConnection::connectionLost, [](const QString& Message) {
+        LogMessage(QtWarningMsg, Message);
     });
-    QObject::connect(&server, &TPageServer::problem, [](const QString& Message) {
-        PrintLine(stderr, QStringLiteral("dotticker-fleet: %1").arg(Message));
+    QObject::connect(&connection, &TBrokerConnection::connectionRestored, [&connection] {
+        LogMessage(QtInfoMsg, QStringLiteral("connected to the broker at %1").arg(connection.Url()));
     });
+    QObject::connect(&server, &TPageServer::problem, [](const QString& Message) { LogMessage(QtWarningMsg, Message); });
     const QString host = listen.Address.protocol() == QAbstractSocket::IPv6Protocol
                              ? QLatin1Char('[') + listen.Address.toString() + QLatin1Char(']')
                              : listen.Address.toString();
     if (server.Connections() < TPageLimits().Connections) {
-        PrintLine(stderr, QStringLiteral("dotticker-fleet: the page takes at most %1 connections at once, as the "
-                                         "process may open so few files (ulimit -n)").arg(server.Connections()));
+        LogMessage(QtWarningMsg, QStringLiteral("the page takes at most %1 connections at once, as the "
+                                                "process may open so few files (ulimit -n)").arg(server.Connections()));
     }
     PrintLine(stdout, QStringLiteral("serving %1://%2:%3/").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port));
     connection.Open();

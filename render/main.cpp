@@ -8,7 +8,7 @@ int main(int argc, char** argv)
     // The show draws in memory: the renderer never needs a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    SilenceQtMessages("dotticker-render");
+    InstallMessageHandler("dotticker-render");
     QGuiApplication application(argc, argv);
     return RunRenderCommand(QGuiApplication::arguments());
 }

@@ -75,6 +75,7 @@ TSign::TSign(const TSignOptions& Options)
         connect(FLink.get(), &TSignLink::alertReceived, this, &TSign::ShowAlert);
         connect(FLink.get(), &TSignLink::alertCancelled, this, &TSign::EndAlert);
         connect(FLink.get(), &TSignLink::problem, this, &TSign::warning);
+        connect(FLink.get(), &TSignLink::news, this, &TSign::news);
         connect(&FBoard, &DotTicker::OffscreenShow::currentLineChanged, this, &TSign::Report);
         connect(&FBoard, &DotTicker::OffscreenShow::runningChanged, this, &TSign::Report);
         FAlertEnd.setSingleShot(true);

@@ -46,6 +46,8 @@ signals:
     void finished();
     // One line for the user that does not end the show.
     void warning(const QString& Message);
+    // One line of news for the log: the broker reached again.
+    void news(const QString& Message);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

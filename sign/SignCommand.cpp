@@ -1,5 +1,6 @@
 #include "SignCommand.h"
 
+#include "QtMessages.h"
 #include "Sign.h"
 #include "SignOptionsParser.h"
 #include "StopSignals.h"
@@ -11,11 +12,14 @@
 
 namespace {
 
-void PrintLine(const QString& Message)
+void PrintError(const QString& Message)
 {
-    QByteArray line = Message.toUtf8();
-    line.replace('\n', ' ');
-    std::fprintf(stderr, "dotticker-sign: %s\n", line.constData());
+    LogMessage(QtCriticalMsg, Message);
+}
+
+void PrintWarning(const QString& Message)
+{
+    LogMessage(QtWarningMsg, Message);
 }
 
 } // namespace
@@ -27,7 +31,7 @@ int RunSignCommand(const QStringList& Arguments)
     try {
         options = parser.Parse(Arguments);
     } catch (const std::exception& error) {
-        PrintLine(QString::fromUtf8(error.what()));
+        PrintError(QString::fromUtf8(error.what()));
         return 2;
     }
     if (parser.HelpRequested() || parser.VersionRequested() || parser.FontListRequested()) {
@@ -39,12 +43,13 @@ int RunSignCommand(const QStringList& Arguments)
     try {
         stopSignals.emplace();
     } catch (const std::exception& error) {
-        PrintLine(QString::fromUtf8(error.what()));
+        PrintError(QString::fromUtf8(error.what()));
         return 2;
     }
     TSign sign(options);
     QObject::connect(&*stopSignals, &TStopSignals::stopRequested, &sign, &TSign::finished);
-    QObject::connect(&sign, &TSign::warning, &sign, PrintLine);
+    QObject::connect(&sign, &TSign::warning, &sign, PrintWarning);
+    QObject::connect(&sign, &TSign::news, &sign, [](const QString& Message) { LogMessage(QtInfoMsg, Message); });
     QObject::connect(&sign, &TSign::finished, QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
                      Qt::QueuedConnection);
     sign.Start();

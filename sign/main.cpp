@@ -15,7 +15,7 @@ int main(int argc, char** argv)
             if (std::strcmp(argv[index], option) == 0)
                 qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    SilenceQtMessages("dotticker-sign");
+    InstallMessageHandler("dotticker-sign");
     // Once a dropped ssh session has taken the reader of stderr away, a line
     // written there fails instead of ending the show without its cleanup.
     std::signal(SIGPIPE, SIG_IGN);

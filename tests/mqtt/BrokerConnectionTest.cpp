@@ -32,6 +32,34 @@ TEST_F(BrokerConnectionTest, RefusedSubscriptionsAreReported)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, 10000));
 }
 
+// A log says an outage once however many attempts fail in it, and its end.
+TEST_F(BrokerConnectionTest, AnOutageIsSaidOnceAndItsEndToo)
+{
+    TBrokerConnection sign(FBroker.Settings(QStringLiteral("p1-north")), QString());
+    QSignalSpy connections(&sign, &TBrokerConnection::connected);
+    QSignalSpy failures(&sign, &TBrokerConnection::connectionFailed);
+    QSignalSpy losses(&sign, &TBrokerConnection::connectionLost);
+    QSignalSpy restorations(&sign, &TBrokerConnection::connectionRestored);
+    sign.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connections.size() == 1; }, 10000));
+    EXPECT_EQ(restorations.size(), 0);
+
+    for (int outage = 1; outage <= 2; ++outage) {
+        const qsizetype before = failures.size();
+        FBroker.Stop();
+        // The loss and an attempt after it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failures.size() >= before + 2; }, 30000)) << failures.size();
+        EXPECT_EQ(losses.size(), outage);
+        EXPECT_EQ(losses.last().at(0), failures.at(before).at(0));
+        EXPECT_EQ(restorations.size(), outage - 1);
+        const QString error = FBroker.Start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return connections.size() == outage + 1; }, 30000));
+        EXPECT_EQ(restorations.size(), outage);
+        EXPECT_EQ(losses.size(), outage);
+    }
+}
+
 // Nothing sent: not connected, a topic MQTT does not take, a message larger
 // than the broker takes (the fleet guide's limit, 1 MiB) each say so.
 TEST_F(BrokerConnectionTest, PublishSaysWhyNothingWasSent)

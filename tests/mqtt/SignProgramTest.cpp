@@ -144,6 +144,7 @@ TEST_F(SignProgramTest, KeepsShowingThroughABrokerCrashAndComesBackOnline)
     }, 10000));
 
     FOperator.reset();
+    QByteArray errors = FSign.readAllStandardError();
     FBroker.Kill();
     EXPECT_TRUE(Showing());
     EXPECT_TRUE(Showing());
@@ -160,6 +161,13 @@ TEST_F(SignProgramTest, KeepsShowingThroughABrokerCrashAndComesBackOnline)
     ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")), R"({"lines": ["after the crash"]})"), QString());
     EXPECT_TRUE(Published([](const QJsonObject& State) { return FirstLine(State) == QStringLiteral("after the crash"); }));
     EXPECT_EQ(FSign.state(), QProcess::Running);
+
+    // The loss said once, however many attempts failed, and the return.
+    errors += FSign.readAllStandardError();
+    const QStringList lines = QString::fromUtf8(errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << errors.toStdString();
+    EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("dotticker-sign: "))) << errors.toStdString();
+    EXPECT_EQ(lines.at(1), QStringLiteral("dotticker-sign: connected to the broker at mqtts://localhost:%1").arg(FBroker.TlsPort()));
 }
 
 TEST_F(SignProgramTest, ALinesFileLiesBeneathTheFleet)
