@@ -12,6 +12,7 @@ namespace {
 constexpr int StopSignalNumbers[] = {SIGINT, SIGTERM, SIGHUP};
 
 volatile std::sig_atomic_t caughtSignal = 0;
+volatile std::sig_atomic_t hangUpReloads = 0;
 
 // A signal handler may only write to a descriptor; the event loop reads the
 // other end.
@@ -19,18 +20,20 @@ int signalSockets[2] = {-1, -1};
 
 void Note(int Signal)
 {
-    if (caughtSignal == 0)
+    const bool reloads = Signal == SIGHUP && hangUpReloads;
+    if (caughtSignal == 0 && !reloads)
         caughtSignal = Signal;
     // Non-blocking: a full socket already holds a byte that wakes the loop.
-    const char byte = 1;
+    const char byte = static_cast<char>(Signal);
     [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
 }
 
 } // namespace
 
-TStopSignals::TStopSignals()
+TStopSignals::TStopSignals(bool HangUpReloads)
 {
     caughtSignal = 0;
+    hangUpReloads = HangUpReloads;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSockets) != 0)
         throw std::runtime_error(std::string("cannot watch for stop signals: ") + std::strerror(errno));
     FNotifier = std::make_unique<QSocketNotifier>(signalSockets[1], QSocketNotifier::Read);
@@ -63,7 +66,15 @@ int TStopSignals::Caught() const
 void TStopSignals::Received()
 {
     char bytes[16];
-    while (::read(signalSockets[1], bytes, sizeof bytes) > 0) {
+    bool reload = false;
+    bool stop = false;
+    ssize_t count = 0;
+    while ((count = ::read(signalSockets[1], bytes, sizeof bytes)) > 0) {
+        for (ssize_t index = 0; index < count; ++index)
+            (bytes[index] == SIGHUP && hangUpReloads ? reload : stop) = true;
     }
-    emit stopRequested(caughtSignal);
+    if (stop)
+        emit stopRequested(caughtSignal);
+    else if (reload)
+        emit reloadRequested();
 }

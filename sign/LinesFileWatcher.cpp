@@ -119,3 +119,8 @@ void TLinesFileWatcher::Read()
         emit readFailed(QString::fromUtf8(error.what()) + QStringLiteral("; the current lines stay"));
     }
 }
+
+QString TLinesFileWatcher::Path() const
+{
+    return FPath;
+}

@@ -22,6 +22,8 @@ public:
     // Lines are the lines read from Path at start.
     TLinesFileWatcher(const QString& Path, const QStringList& Lines);
 
+    QString Path() const;
+
 signals:
     // The file holds other lines than it did.
     void linesChanged(const QStringList& Lines);

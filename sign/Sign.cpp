@@ -1,6 +1,7 @@
 #include "Sign.h"
 
 #include "ApplySignState.h"
+#include "ServiceManager.h"
 #include "ShowSetup.h"
 
 
@@ -62,11 +63,7 @@ TSign::TSign(const TSignOptions& Options)
         FOutput->AddSink(output.createSink(), output.kind->wired ? Options.Mapping : TDotMapping());
     connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::Warn);
 
-    if (!Options.LinesFile.isEmpty()) {
-        FWatcher = std::make_unique<TLinesFileWatcher>(Options.LinesFile, Options.Lines);
-        connect(FWatcher.get(), &TLinesFileWatcher::linesChanged, this, &TSign::LinesFileChanged);
-        connect(FWatcher.get(), &TLinesFileWatcher::readFailed, this, &TSign::Warn);
-    }
+    WatchLinesFile(Options.LinesFile, Options.Lines);
 
     if (Options.Broker) {
         FLink = std::make_unique<TSignLink>(*Options.Broker, TTopics(Options.TopicPrefix), Options.SignId, Options.Groups,
@@ -91,6 +88,16 @@ TSign::TSign(const TSignOptions& Options)
     });
 }
 
+void TSign::WatchLinesFile(const QString& Path, const QStringList& Lines)
+{
+    FWatcher.reset();
+    if (Path.isEmpty())
+        return;
+    FWatcher = std::make_unique<TLinesFileWatcher>(Path, Lines);
+    connect(FWatcher.get(), &TLinesFileWatcher::linesChanged, this, &TSign::LinesFileChanged);
+    connect(FWatcher.get(), &TLinesFileWatcher::readFailed, this, &TSign::Warn);
+}
+
 void TSign::Start()
 {
     // Started first: in step with a clock, the start goes to the clock's
@@ -103,6 +110,26 @@ void TSign::Start()
         Report();
         FLink->Open();
     }
+    if (const std::chrono::milliseconds period = ServiceWatchdogPeriod(); period.count() > 0) {
+        // Frames are expected unless the fleet holds the show still.
+        const auto expecting = [this] { return !FLink || FAlert || FLink->State().Running.value_or(true); };
+        FWatchdog = std::make_unique<TFrameWatchdog>(period, expecting, [this] { return FBoard.interval(); });
+    }
+}
+
+void TSign::Reload(const TSignOptions& Options)
+{
+    // The state the new options give, as the start takes it from the board
+    // they set up.
+    TSignShow board;
+    SetUpShow(board, Options);
+    TSignState state = CommandLineState(Options, board);
+    if ((FWatcher ? FWatcher->Path() : QString()) != Options.LinesFile)
+        WatchLinesFile(Options.LinesFile, Options.Lines);
+    if (FLink)
+        FLink->SetBase(state);
+    else
+        DotTicker::applySignState(FBoard, state);
 }
 
 DotTicker::OffscreenShow& TSign::Board()
@@ -127,6 +154,8 @@ void TSign::Presented(const DotTicker::DotFrame& Frame)
     if (FWindow)
         FWindow->SetPicture(FBoard.picture());
     FOutput->Present(Frame);
+    if (FWatchdog)
+        FWatchdog->FrameWentOut();
 }
 
 void TSign::LinesFileChanged(const QStringList& Lines)

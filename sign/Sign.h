@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameWatchdog.h"
 #include "LinesFileWatcher.h"
 #include "LoopCounter.h"
 #include "SignLink.h"
@@ -28,7 +29,14 @@ public:
     explicit TSign(const TSignOptions& Options);
 
     // Starts the show, shows the window and connects to the fleet's broker.
+    // Under systemd's watchdog (WATCHDOG_USEC), feeds it while frames go out.
     void Start();
+    // Options read again (the config file changed): the show's lines,
+    // colours, interval, rows, font, clock and lines file change in place,
+    // and the show goes on without a gap. With a fleet they are the base
+    // beneath what the fleet sets. The rest of Options is not looked at: it
+    // takes a restart.
+    void Reload(const TSignOptions& Options);
     // The board on show.
     DotTicker::OffscreenShow& Board();
     // The sign's link to its fleet; none without a broker.
@@ -55,6 +63,7 @@ protected:
 private:
     void Presented(const DotTicker::DotFrame& Frame);
     void LinesFileChanged(const QStringList& Lines);
+    void WatchLinesFile(const QString& Path, const QStringList& Lines);
     void ApplyLines(const QStringList& Lines);
     void ApplyState(const TSignState& State);
     void SetRunning(bool Running);
@@ -67,6 +76,7 @@ private:
     std::unique_ptr<TLedOutput> FOutput;
     std::unique_ptr<TLinesFileWatcher> FWatcher;
     std::unique_ptr<TSignLink> FLink;
+    std::unique_ptr<TFrameWatchdog> FWatchdog;
     QTimer FAlertEnd;
     std::optional<TSignState> FAlert;   // what the board shows during the alert on show; none without one
     qint64 FShowPosition = 0;        // where the show stood when the alert came

@@ -123,6 +123,23 @@ QStringList TSignOptionsParser::Warnings() const
     return FWarnings;
 }
 
+QString TSignOptionsParser::ConfigFile() const
+{
+    return FParser.value(QStringLiteral("config"));
+}
+
+QStringList TSignOptionsParser::ChangedOptions(const TSignOptionsParser& Other) const
+{
+    QStringList names = FParser.optionNames() + Other.FParser.optionNames();
+    names.removeDuplicates();
+    QStringList changed;
+    for (const QString& name : std::as_const(names)) {
+        if (FParser.isSet(name) != Other.FParser.isSet(name) || FParser.values(name) != Other.FParser.values(name))
+            changed.append(name);
+    }
+    return changed;
+}
+
 void TSignOptionsParser::ReadFleet(TSignOptions& Options, const QProcessEnvironment& Environment) const
 {
     if (!FParser.isSet(QStringLiteral("mqtt"))) {

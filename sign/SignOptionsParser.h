@@ -24,6 +24,11 @@ public:
     // What the last Parse() found worth a warning: a config file with a
     // password that others may read.
     QStringList Warnings() const;
+    // The file --config names; empty without it.
+    QString ConfigFile() const;
+    // The options whose values differ between the last Parse() of this
+    // parser and of Other, by their long names.
+    QStringList ChangedOptions(const TSignOptionsParser& Other) const;
 
 private:
     // The outputs asked for, their own options read and checked.
