@@ -6,6 +6,7 @@
 #include "PageAccess.h"
 #include "PageServer.h"
 #include "QtMessages.h"
+#include "ServiceManager.h"
 #include "SignWall.h"
 #include "Topics.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -155,5 +157,12 @@ int TServeCommand::Run(const QCommandLineParser& Parser, const TBrokerSettings& 
     }
     PrintLine(stdout, QStringLiteral("serving %1://%2:%3/").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), host).arg(port));
     connection.Open();
+    // Under systemd: serving now, and alive as long as the event loop turns.
+    NotifyServiceManager("READY=1");
+    QTimer watchdog;
+    if (const std::chrono::milliseconds period = ServiceWatchdogPeriod(); period.count() > 0) {
+        QObject::connect(&watchdog, &QTimer::timeout, [] { NotifyServiceManager("WATCHDOG=1"); });
+        watchdog.start(period / 2);
+    }
     return QCoreApplication::exec();
 }

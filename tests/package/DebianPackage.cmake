@@ -171,8 +171,8 @@ check_package(dotticker-tools
         " \\./usr/share/man/man1/dotticker-monitor\\.1\\.gz\n"
         " \\./usr/lib/systemd/system/dotticker-sign@\\.service\n"
         " \\./usr/lib/systemd/system/dotticker-page\\.service\n"
-        " \\./usr/share/doc/dotticker-tools/examples/sign-platform1\\.env\n"
-        " \\./usr/share/doc/dotticker-tools/examples/page\\.env\n"
+        " \\./usr/share/doc/dotticker-tools/examples/sign-platform1\\.conf\n"
+        " \\./usr/share/doc/dotticker-tools/examples/page\\.conf\n"
     NOT_FILES "/include/|${libdir}/")
 
 set(debs "")
@@ -259,6 +259,8 @@ endforeach()
 # gain privileges, and is exposed no more than now (1.3 on its scale of 10): a
 # unit that needs more says so by raising the figure here.
 file(COPY /usr/lib/systemd/system DESTINATION ${WORK_DIR}/root/lib/systemd)
+# The sign's reload is procps's kill (Priority: important, on every system).
+file(COPY /bin/kill DESTINATION ${root}/bin)
 foreach(unit dotticker-page.service dotticker-sign@platform1.service)
     expect_silent("systemd-analyze verify ${unit}"
         systemd-analyze verify --man=no --generators=no --root=${root} ${unit})
@@ -274,6 +276,19 @@ foreach(unit dotticker-page.service dotticker-sign@platform1.service)
         expect_match("${exposure}" "\n(✓|\\+) ${protection}" "${unit}'s hardening")
     endforeach()
 endforeach()
+
+# Both are services of Type=notify that say when they serve and feed a
+# watchdog; the sign reads its config again on systemctl reload.
+foreach(unit dotticker-page.service dotticker-sign@.service)
+    file(READ ${root}/usr/lib/systemd/system/${unit} text)
+    foreach(setting "Type=notify" "NotifyAccess=main" "WatchdogSec=[0-9]+s")
+        expect_match("${text}" "\n${setting}\n" "${unit}'s ${setting}")
+    endforeach()
+endforeach()
+file(READ ${root}/usr/lib/systemd/system/dotticker-sign@.service text)
+expect_match("${text}" "\nExecStart=/usr/bin/dotticker-sign --headless --config /etc/dotticker/sign-%i\\.conf\n"
+    "the sign's config")
+expect_match("${text}" "\nExecReload=/bin/kill -HUP \\$MAINPID\n" "the sign's reload")
 
 build_consumers(${root}/usr ${WORK_DIR}/consumer)
 run_installed_programs(${root}/usr/bin ${libraries} ${VERSION})

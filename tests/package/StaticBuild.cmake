@@ -1,7 +1,7 @@
 # The static build, the option the default build leaves aside, in a fresh
 # build directory. First the library alone, every optional part off: the
 # configure must look for none of the optional parts' dependencies (Doxygen,
-# Qt Quick, Qt Network, libjpeg, giflib, libmosquitto, Qt UI Plugin), and the
+# Qt Quick, Qt Network, libjpeg, giflib, libmosquitto, libsystemd, Qt UI Plugin), and the
 # library's test suites must pass: an archive with a missing dependency fails
 # only when a program links it. Then the Qt Quick module joins it, its plugin
 # linked into the programs that use it, whose tests must pass too.
@@ -26,7 +26,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR} -G Ninja
 
 file(READ ${WORK_DIR}/CMakeCache.txt cache)
 foreach(looked_for DOXYGEN_EXECUTABLE Qt6Quick_DIR Qt6Network_DIR JPEG_LIBRARY GIF_LIBRARY Qt6UiPlugin_DIR
-        pkgcfg_lib_Mosquitto)
+        pkgcfg_lib_Mosquitto pkgcfg_lib_Systemd)
     if(cache MATCHES "\n${looked_for}[A-Za-z_]*:")
         message(FATAL_ERROR "the library alone looked for ${looked_for}")
     endif()
