@@ -1,4 +1,5 @@
 #include "BrokerTestSupport.h"
+#include "NotifySocket.h"
 #include "Topics.h"
 
 #include <QFile>
@@ -131,6 +132,26 @@ TEST_F(SignProgramTest, FollowsItsGroupAndItselfTakesAlertsAndPauses)
             && State.value(QStringLiteral("interval")).toInt() == 30;
     }));
     EXPECT_TRUE(QString::fromUtf8(FSign.readAllStandardError()).contains(QStringLiteral("dotticker-sign: dotticker/sign/p1-north/set: rows: expected")));
+}
+
+// Under systemd's watchdog a sign the fleet pauses presents no frames on
+// purpose: it goes on pinging, or systemd would restart it again and again.
+TEST_F(SignProgramTest, APausedSignStillFeedsTheWatchdog)
+{
+    NotifySocket notify(FBroker.Directory() + QStringLiteral("/notify"));
+    ASSERT_TRUE(notify.Bound());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NOTIFY_SOCKET"), notify.Path());
+    environment.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("1000000"));
+    FSign.setProcessEnvironment(environment);
+    ASSERT_EQ(Publish(Topics.SignSet(QStringLiteral("p1-north")), R"({"running": false})"), QString());
+    StartSign(QStringLiteral("p1-north-pw"));
+    ASSERT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("online")).toBool() && !State.value(QStringLiteral("running")).toBool();
+    }));
+    const qsizetype pings = notify.Seen().count("WATCHDOG=1");
+    EXPECT_TRUE(notify.WaitFor("WATCHDOG=1", pings + 3));
+    EXPECT_EQ(FSign.state(), QProcess::Running);
 }
 
 TEST_F(SignProgramTest, KeepsShowingThroughABrokerCrashAndComesBackOnline)
