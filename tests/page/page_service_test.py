@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The page as its unit runs it: from the packages' example config, under a
 notification socket of the test's own, it says READY=1 once it serves and
-feeds a watchdog of a second while its event loop turns.
+feeds a watchdog of a second while its event loop turns. Then a config with
+the page's password in it, readable by all: the page takes it, warns, and
+never says it.
 Usage: page_service_test.py FLEET_PROGRAM EXAMPLE_CONFIG"""
 import os
 import socket
@@ -38,6 +40,21 @@ with tempfile.TemporaryDirectory() as directory:
         failures.append(f'READY=1 is not the first message: {messages}')
     if messages.count(b'WATCHDOG=1') < 2:
         failures.append(f'the watchdog was not fed: {messages}')
+
+    secret = os.path.join(directory, 'secret.conf')
+    with open(secret, 'w', encoding='utf-8') as file:
+        file.write('# readable by all\npassword = s3cret-word\n')
+    os.chmod(secret, 0o644)
+    page = subprocess.Popen([fleet, 'serve', '--config', secret, '--mqtt', 'mqtt://127.0.0.1', '--listen', '127.0.0.1:0'],
+                            env=dict(os.environ, XDG_RUNTIME_DIR=directory),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    serving = page.stdout.readline()
+    page.terminate()
+    errors = page.communicate(timeout=30)[1]
+    if not serving.startswith('serving http://127.0.0.1:'):
+        failures.append(f'the page does not serve with a password in its config: {serving!r} {errors!r}')
+    if f'{secret} holds a password and others may read it' not in errors or 's3cret-word' in errors:
+        failures.append(f'no warning, or the secret said: {errors!r}')
     for failure in failures:
         print(failure)
     if failures:
