@@ -118,8 +118,7 @@ TConfigFile::TConfig TConfigFile::Read(QCommandLineParser& Parser, const QString
         const bool isSwitch = kinds[index] == TKind::Switch;
         if (Parser.isSet(entry.Key) || (isSwitch && entry.Value == QLatin1String("false")))
             continue;
-        fileArguments.append(isSwitch ? QStringLiteral("--") + entry.Key
-                                                   : QStringLiteral("--%1=%2").arg(entry.Key, entry.Value));
+        fileArguments.append(isSwitch ? QStringLiteral("--") + entry.Key : QStringLiteral("--%1=%2").arg(entry.Key, entry.Value));
     }
     config.Arguments = QStringList{Arguments.constFirst()} + fileArguments + Arguments.mid(1);
 

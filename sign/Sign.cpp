@@ -112,7 +112,7 @@ void TSign::Start()
     }
     if (const std::chrono::milliseconds period = ServiceWatchdogPeriod(); period.count() > 0) {
         // Frames are expected unless the fleet holds the show still.
-        const auto expecting = [this] { return !FLink || FAlert || FLink->State().Running.value_or(true); };
+        const auto expecting = [this] { return !FLink || FAlert.has_value() || FLink->State().Running.value_or(true); };
         FWatchdog = std::make_unique<TFrameWatchdog>(period, expecting, [this] { return FBoard.interval(); });
     }
 }
