@@ -227,22 +227,25 @@ int RunFleetCommand(const QStringList& Arguments)
     });
     TSetMessage::Add(parser);
     TServeCommand::Add(parser);
-    parser.addOption(TConfigFile::Option());
+    QCommandLineOption config = TConfigFile::Option();
+    config.setDescription(QStringLiteral("serve: the options from a file, one `key = value` a line (see the service "
+                                         "guide); the command line's win."));
+    parser.addOption(config);
 
     // serve's options may come from a file; its secrets stand for the environment's.
-    TConfigFile::TConfig config;
+    TConfigFile::TConfig configured;
     try {
-        config = TConfigFile::Read(parser, Arguments, QProcessEnvironment::systemEnvironment(),
+        configured = TConfigFile::Read(parser, Arguments, QProcessEnvironment::systemEnvironment(),
                                    {{QStringLiteral("mqtt-password"), QStringLiteral("DOTTICKER_MQTT_PASSWORD")},
                                     {QStringLiteral("password"), QStringLiteral("DOTTICKER_PAGE_PASSWORD")}});
     } catch (const TCommandError& error) {
         PrintError(QString::fromUtf8(error.what()));
         return BadOptions;
     }
-    for (const QString& warning : config.Warnings)
+    for (const QString& warning : configured.Warnings)
         PrintError(warning);
-    const QProcessEnvironment& environment = config.Environment;
-    if (!parser.parse(config.Arguments)) {
+    const QProcessEnvironment& environment = configured.Environment;
+    if (!parser.parse(configured.Arguments)) {
         PrintError(parser.errorText());
         return BadOptions;
     }

@@ -11,7 +11,9 @@
 // password, from --password-file or the environment's
 // DOTTICKER_PAGE_PASSWORD; --tls-cert and --tls-key serve HTTPS. --width
 // is the boards' width in pixels (the signs do not publish theirs), --fps
-// the wall's frames a second.
+// the wall's frames a second. The options may come from a --config file
+// (see TConfigFile), read by the fleet command. Under systemd it says
+// READY=1 once it listens, and feeds the watchdog while its event loop turns.
 class TServeCommand
 {
 public:

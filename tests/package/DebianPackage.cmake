@@ -159,7 +159,7 @@ check_package(libdotticker-designer
 # The programs with their manual pages, the systemd units and the examples.
 check_package(dotticker-tools
     FIELDS "\n Depends: [^\n]*libdotticker1 \\(= ${debian_version_regex}\\)" "\n Depends: [^\n]*libgif7"
-        "\n Depends: [^\n]*libmosquitto1" "\n Depends: [^\n]*libqt6websockets6"
+        "\n Depends: [^\n]*libmosquitto1" "\n Depends: [^\n]*libqt6websockets6" "\n Depends: [^\n]*libsystemd0"
     FILES
         " \\./usr/bin/dotticker-render\n"
         " \\./usr/bin/dotticker-sign\n"
