@@ -178,6 +178,28 @@ TEST_F(LinesFile, WritesAfterAReplaceAreFollowedWhileTheOldFileIsHeldOpen)
 // are handled, so the watcher never sees the writer pause, however long the
 // machine keeps the test from running; the 30 s are only a bound (the
 // watcher reads half a second after the first rewrite).
+// A reload that names another lines file shows its lines at once and
+// watches it, and no longer the old one.
+TEST_F(LinesFile, AReloadMovesTheWatchToTheNewFile)
+{
+    const QString other = FDirectory.filePath(QStringLiteral("other.txt"));
+    ASSERT_TRUE(WriteLines(other, "X\nY\n"));
+    TSignOptions options;
+    options.Lines = {"X", "Y"};
+    options.LinesFile = other;
+    options.Headless = true;
+    options.Rows = 11;
+    options.Width = 30;
+    options.Interval = 655350;
+    FSign->Reload(options);
+    EXPECT_EQ(BoardLines(Board()), (QStringList{"X", "Y"}));
+
+    ASSERT_TRUE(WriteLines(FPath, "OLD\n"));
+    ASSERT_TRUE(WriteLines(other, "NEW\n"));
+    EXPECT_TRUE(LinesBecome({"NEW"}));
+    EXPECT_EQ(FWarnings->count(), 0);
+}
+
 TEST_F(LinesFile, RapidRewritesAreTakenWhileTheyGoOn)
 {
     const QStringList initial = BoardLines(Board());
