@@ -74,6 +74,21 @@ void TLedOutput::Present(const DotTicker::DotFrame& Frame)
         SendPending();
 }
 
+int TLedOutput::Brightness() const
+{
+    return FBrightness;
+}
+
+void TLedOutput::SetBrightness(int Percent)
+{
+    if (Percent == FBrightness)
+        return;
+    FBrightness = Percent;
+    // A paused board presents nothing: its frame goes out again, dimmed.
+    if (!FNewest.isEmpty() && !FSendTimer.isActive())
+        Present(FNewest);
+}
+
 void TLedOutput::SendPending()
 {
     Map(FPending);
@@ -83,11 +98,18 @@ void TLedOutput::SendPending()
 
 void TLedOutput::Map(const DotTicker::DotFrame& Frame)
 {
+    FNewest = Frame;
     for (auto state = FSinks.begin(); state != FSinks.end(); ++state) {
         const auto same = std::find_if(FSinks.begin(), state, [&](const TSinkState& Earlier) {
             return Earlier.Mapping == state->Mapping;
         });
-        state->Newest = same != state ? same->Newest : state->Mapping.Pixels(Frame);
+        if (same != state) {
+            state->Newest = same->Newest;
+            continue;
+        }
+        TDotMapping dimmed = state->Mapping;
+        dimmed.Brightness *= FBrightness / 100.0;
+        state->Newest = dimmed.Pixels(Frame);
     }
 }
 

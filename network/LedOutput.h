@@ -51,6 +51,13 @@ public:
     // Hands over what the board shows, as it was presented.
     void Present(const DotTicker::DotFrame& Frame);
 
+    // The sign's brightness in percent, 0 to 100; default 100. It multiplies
+    // each sink's own (TDotMapping::Brightness): a colour byte goes out as
+    // value × mapping's brightness × Percent / 100, rounded once. A change
+    // sends the newest frame again at the new brightness, as a new frame.
+    int Brightness() const;
+    void SetBrightness(int Percent);
+
 signals:
     // A sink could not send: its first error, once (later frames are still
     // sent), and the number of frames it skipped because its link was busy,
@@ -79,6 +86,8 @@ private:
     int FFramesPerSecond;
     std::vector<TSinkState> FSinks;
     DotTicker::DotFrame FPending;
+    DotTicker::DotFrame FNewest;        // the frame last wired
+    int FBrightness = 100;
     TSteadyClock FClock;
     std::optional<qint64> FLastSend;    // on FClock
     std::optional<qint64> FLastReport;

@@ -14,7 +14,7 @@ namespace {
 
 // The fields of a sign's state that its set objects have too, read by the signs' own reader.
 const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
-                                  "looping", "running", "epoch", "chainOffset", "font"};
+                                  "looping", "running", "epoch", "chainOffset", "font", "brightness"};
 
 // A string field; an empty one too (a sign without an alert or an error sends "").
 QString String(const QJsonObject& Object, const char* Name)
@@ -195,7 +195,7 @@ void TSignWall::Frame()
         if (!sign.Board || !sign.State.value(QStringLiteral("online")).toBool())
             continue;
         sign.Board->Advance();
-        const QImage picture = sign.Board->picture();
+        const QImage picture = sign.Board->Picture();
         if (picture == sign.Sent)
             continue;
         sign.Sent = picture;

@@ -9,13 +9,15 @@
 
 #include <QJsonDocument>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <numeric>
 
 namespace {
 
 // The fields of a sign's state that say what it shows, read by the signs' own reader.
 const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
-                                  "looping", "epoch", "chainOffset", "font"};
+                                  "looping", "epoch", "chainOffset", "font", "brightness"};
 
 QByteArray Compact(const QJsonObject& Object)
 {
@@ -53,7 +55,10 @@ void TWallBoard::ApplyState(const QJsonObject& State)
     for (const char* name : ShowFields)
         if (State.contains(QLatin1String(name)))
             showFields.insert(QLatin1String(name), State.value(QLatin1String(name)));
-    const TSignState shown = TSignState::FromJson(Compact(showFields));
+    TSignState shown = TSignState::FromJson(Compact(showFields));
+    // A new brightness dims the picture; the board goes on as it was.
+    const int brightness = shown.Brightness.value_or(100);
+    shown.Brightness.reset();
     const QString alert = State.value(QStringLiteral("alert")).toString();
     std::optional<TSignState> alertState;
     if (const QJsonValue value = State.value(QStringLiteral("alertState")); value.isObject())
@@ -64,6 +69,7 @@ void TWallBoard::ApplyState(const QJsonObject& State)
     if (alertState)
         CheckSize(alertState->Lines.value_or(QStringList()), QStringLiteral("alert lines"));
     const int line = State.value(QStringLiteral("line")).toInt();
+    FBrightness = brightness;
     if (shown != FShown || alert != FAlert || alertState != FAlertState || !FSetUp) {
         FShown = shown;
         FAlert = alert;
@@ -82,6 +88,23 @@ void TWallBoard::ApplyState(const QJsonObject& State)
 void TWallBoard::Advance()
 {
     tick();
+}
+
+QImage TWallBoard::Picture() const
+{
+    QImage image = picture();
+    if (FBrightness == 100)
+        return image;
+    image = image.convertToFormat(QImage::Format_RGB32);
+    std::array<int, 256> levels;
+    for (int value = 0; value < 256; ++value)
+        levels[value] = static_cast<int>(std::lround(value * (FBrightness / 100.0)));
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(levels[qRed(line[x])], levels[qGreen(line[x])], levels[qBlue(line[x])]);
+    }
+    return image;
 }
 
 void TWallBoard::SetUp(int Line)

@@ -47,6 +47,9 @@ public:
     void ApplyState(const QJsonObject& State);
     // Brings the picture to the clock's time.
     void Advance();
+    // The board's picture at the sign's brightness, as its LEDs show it:
+    // each colour byte multiplied by the brightness in percent and rounded.
+    QImage Picture() const;
 
 private:
     void SetUp(int Line);
@@ -56,6 +59,7 @@ private:
     TSignState FShown;                       // what the sign shows, as its last state said
     QString FAlert;                          // the alert's text on show; empty for none
     std::optional<TSignState> FAlertState;   // what the sign shows during the alert, when it says
+    int FBrightness = 100;                   // percent: dims the picture, not what the board shows
     bool FSetUp = false;
     // Where each line starts in one pass through the lines, in dot columns,
     // and the pass's length last; measured at SetUp for a sign without a clock.

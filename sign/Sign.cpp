@@ -33,6 +33,7 @@ TSignState CommandLineState(const TSignOptions& Options, DotTicker::OffscreenSho
         state.Epoch = Options.Epoch;
     if (Options.ChainOffset != 0)
         state.ChainOffset = Options.ChainOffset;
+    state.Brightness = Options.Brightness;
     return state;
 }
 
@@ -61,6 +62,7 @@ TSign::TSign(const TSignOptions& Options)
     FOutput = std::make_unique<TLedOutput>(Options.Mapping, Options.FramesPerSecond);
     for (const DotTicker::OutputRequest& output : Options.Outputs)
         FOutput->AddSink(output.createSink(), output.kind->wired ? Options.Mapping : TDotMapping());
+    FOutput->SetBrightness(Options.Brightness);
     connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::Warn);
 
     WatchLinesFile(Options.LinesFile, Options.Lines);
@@ -178,6 +180,8 @@ void TSign::ApplyLines(const QStringList& Lines)
 
 void TSign::ApplyState(const TSignState& State)
 {
+    // The sign's brightness holds for an alert too.
+    FOutput->SetBrightness(State.Brightness.value_or(100));
     // During an alert the state waits; the alert's end applies it.
     if (FAlert)
         return;

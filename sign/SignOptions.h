@@ -23,6 +23,7 @@ struct TSignOptions : TShowSettings
     QList<DotTicker::OutputRequest> Outputs;   // in the order of DotTicker::outputKinds()
     TDotMapping Mapping;              // of the outputs that are wired
     int FramesPerSecond = 40;
+    int Brightness = 100;            // percent, 0 to 100: the sign's own, which the fleet may change
     std::optional<qint64> Epoch;     // with --epoch: milliseconds since 1970 UTC that the show counts from
 
     std::optional<TBrokerSettings> Broker;   // the fleet's broker, with --mqtt

@@ -63,7 +63,8 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("serpentine"), QStringLiteral("Every second row (or column) runs back the other way.")},
         {QStringLiteral("origin"), QStringLiteral("The dot the strip starts at: top-left, top-right, bottom-left or bottom-right (default top-left)."), QStringLiteral("corner")},
         {QStringLiteral("color-order"), QStringLiteral("Order of each LED's colour bytes (default rgb)."), QStringLiteral("rgb|grb|bgr")},
-        {QStringLiteral("brightness"), QStringLiteral("Factor for every colour byte sent, 0 to 1 (default 1)."), QStringLiteral("factor")},
+        {QStringLiteral("brightness"), QStringLiteral("Factor for every colour byte sent to the LEDs wired as these options say, 0 to 1 (default 1): how bright these LEDs are at --sign-brightness 100."), QStringLiteral("factor")},
+        {QStringLiteral("sign-brightness"), QStringLiteral("The sign's brightness in percent, 0 to 100 (default 100), which the fleet's \"brightness\" sets: every LED output's colour bytes are multiplied by it, and by --brightness where that applies."), QStringLiteral("percent")},
         {QStringLiteral("sign-id"), QStringLiteral("With --mqtt: the sign's name in the fleet (default: the host name)."), QStringLiteral("id")},
         {QStringLiteral("group"), QStringLiteral("With --mqtt: a group the sign belongs to; repeat for more, later groups override earlier ones."), QStringLiteral("name")},
         {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed. A link still busy with the last frame skips the next whole, and says so."), QStringLiteral("n")},
@@ -95,6 +96,7 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments, const QProc
     options.Mapping.ColorOrder = static_cast<TDotMapping::TColorOrder>(Choice(QStringLiteral("color-order"),
         {QStringLiteral("rgb"), QStringLiteral("grb"), QStringLiteral("bgr")}, options.Mapping.ColorOrder));
     options.Mapping.Brightness = Brightness();
+    options.Brightness = TShowOptions::Integer(FParser, QStringLiteral("sign-brightness"), 0, 100, options.Brightness);
     options.FramesPerSecond = TShowOptions::Integer(FParser, QStringLiteral("fps"), 1, 1000, options.FramesPerSecond);
 
     static_cast<TShowSettings&>(options) = TShowOptions::Read(FParser, options);

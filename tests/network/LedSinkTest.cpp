@@ -438,6 +438,48 @@ TEST(LedOutput, EachSinkGetsTheFrameWiredItsWay)
     EXPECT_EQ(plain.Next().mid(10), QByteArray("\x04\x05\x06"));
 }
 
+// The sign's brightness multiplies each sink's own, the wiring's brightness
+// included. A change sends the newest frame again at once, so that a paused
+// board dims too; before the first picture there is nothing to send.
+TEST(LedOutput, BrightnessMultipliesEachSinksOwn)
+{
+    TLoopbackReceiver wired;
+    TLoopbackReceiver plain;
+    ASSERT_TRUE(wired.Bound() && plain.Bound());
+    TDotMapping half;
+    half.Brightness = 0.5;
+    qint64 now = 0;
+    TLedOutput output(half, 10);
+    output.SetClock([&now] { return now; });
+    output.AddSink(std::make_unique<TDdpSink>(QHostAddress::LocalHost, wired.Port()));
+    output.AddSink(std::make_unique<TDdpSink>(QHostAddress::LocalHost, plain.Port()), TDotMapping());
+
+    output.SetBrightness(40);
+    EXPECT_TRUE(wired.Next(100).isEmpty()) << "a frame before any picture";
+    output.Present(DotTicker::DotFrame(1, 1, qRgb(200, 100, 10), qRgb(0, 0, 0)));
+    EXPECT_EQ(wired.Next().mid(10), QByteArray("\x28\x14\x02"));  // 40, 20, 2
+    EXPECT_EQ(plain.Next().mid(10), QByteArray("\x50\x28\x04"));  // 80, 40, 4
+    const struct {
+        int Percent;
+        QByteArray Wired;
+        QByteArray Plain;
+    } levels[] = {
+        {100, QByteArray("\x64\x32\x05"), QByteArray("\xc8\x64\x0a")},
+        {0, QByteArray(3, '\0'), QByteArray(3, '\0')},
+        {2, QByteArray("\x02\x01\x00", 3), QByteArray("\x04\x02\x00", 3)},
+    };
+    for (const auto& level : levels) {
+        now += 100;
+        output.SetBrightness(level.Percent);
+        EXPECT_EQ(output.Brightness(), level.Percent);
+        EXPECT_EQ(wired.Next().mid(10), level.Wired) << level.Percent << " %";
+        EXPECT_EQ(plain.Next().mid(10), level.Plain) << level.Percent << " %";
+    }
+    now += 100;
+    output.SetBrightness(2);
+    EXPECT_TRUE(wired.Next(100).isEmpty()) << "sent again for the same brightness";
+}
+
 // A paused or idle board presents nothing, but E1.31 receivers drop a source
 // after 2.5 s of silence and WLED-style controllers go back to their own
 // effects: when no frame has gone out for a second, the newest goes out

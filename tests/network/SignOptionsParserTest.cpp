@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
     TBadOptions{"EpochEmpty", {"--epoch", ""}, "got ''"},
     TBadOptions{"EpochWithLoops", {"--epoch", "0", "--loops", "2"}, "leave out --loops"},
     TBadOptions{"ChainOffsetNegative", {"--chain-offset", "-1"}, "--chain-offset: expected a whole number from 0 to 1000000"},
-    TBadOptions{"ChainOffsetTooLarge", {"--chain-offset", "1000001"}, "--chain-offset"}));
+    TBadOptions{"ChainOffsetTooLarge", {"--chain-offset", "1000001"}, "--chain-offset"},
+    TBadOptions{"SignBrightnessAboveFull", {"--sign-brightness", "101"}, "--sign-brightness: expected a whole number from 0 to 100, got '101'"},
+    TBadOptions{"SignBrightnessAFactor", {"--sign-brightness", "0.5"}, "--sign-brightness: expected a whole number from 0 to 100, got '0.5'"}));
 
 // The packets the sink of an output sends for a frame of one LED to Receiver,
 // a socket on the loopback interface.
@@ -165,6 +167,16 @@ TEST(SignOptionsParser, EpochAndChainOffset)
     EXPECT_EQ(Parse({}).ChainOffset, 0);
     EXPECT_EQ(Parse({"--chain-offset", "64", "--epoch", "0"}).ChainOffset, 64);
     EXPECT_EQ(Parse({"--chain-offset", "1000000"}).ChainOffset, 1000000);
+}
+
+// The sign's brightness in percent, beside the wiring's factor.
+TEST(SignOptionsParser, SignBrightness)
+{
+    EXPECT_EQ(Parse({}).Brightness, 100);
+    EXPECT_EQ(Parse({"--sign-brightness", "0"}).Brightness, 0);
+    const TSignOptions options = Parse({"--sign-brightness", "40", "--brightness", "0.5"});
+    EXPECT_EQ(options.Brightness, 40);
+    EXPECT_EQ(options.Mapping.Brightness, 0.5);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -106,6 +108,43 @@ TEST(WallBoardTest, WithoutClockTheBoardStartsTheReportedLine)
     clock.Now += 10 * 50;
     board.Advance();
     EXPECT_EQ(board.picture(), stopped);
+}
+
+// The wall shows a sign at its brightness, each colour byte scaled and
+// rounded as its LEDs get it; a new brightness leaves the show where it is.
+TEST(WallBoardTest, PictureAtTheSignsBrightness)
+{
+    TManualClock clock;
+    TWallBoard board(Width);
+    board.setClock(clock.Function());
+    board.ApplyState(SignState({{QStringLiteral("line"), 1}}));
+    const QImage full = board.picture().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(board.Picture().convertToFormat(QImage::Format_RGB32), full) << "no brightness given is full brightness";
+    const qint64 position = board.position();
+
+    for (const int percent : {50, 10, 0, 100}) {
+        board.ApplyState(SignState({{QStringLiteral("line"), 1}, {QStringLiteral("brightness"), percent}}));
+        EXPECT_EQ(board.position(), position) << percent << " %";
+        QImage expected = full;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb pixel = expected.pixel(x, y);
+                const auto dim = [percent](int Value) { return static_cast<int>(std::lround(Value * percent / 100.0)); };
+                expected.setPixel(x, y, qRgb(dim(qRed(pixel)), dim(qGreen(pixel)), dim(qBlue(pixel))));
+            }
+        }
+        EXPECT_EQ(board.Picture().convertToFormat(QImage::Format_RGB32), expected) << percent << " %";
+    }
+    // The sign's lit orange #FF8000 at 50 % is #804000, its unlit #102040 #081020.
+    board.ApplyState(SignState({{QStringLiteral("line"), 1}, {QStringLiteral("brightness"), 50}}));
+    const QImage dimmed = board.Picture();
+    QList<QRgb> colours;
+    for (int y = 0; y < dimmed.height(); ++y)
+        for (int x = 0; x < dimmed.width(); ++x)
+            if (!colours.contains(dimmed.pixel(x, y) & 0xFFFFFF))
+                colours.append(dimmed.pixel(x, y) & 0xFFFFFF);
+    std::sort(colours.begin(), colours.end());
+    EXPECT_EQ(colours, (QList<QRgb>{0x000000, 0x081020, 0x804000}));
 }
 
 // A state the signs' own reader refuses leaves the board as it was.
