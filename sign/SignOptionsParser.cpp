@@ -108,6 +108,14 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments, const QProc
         throw TCommandError(QStringLiteral("--epoch: a show in step with the clock loops until it is ended; leave out --loops"));
 
     ReadOutputs(options);
+    // On an LED matrix every dot is an LED: an unlit dot in teal is a lit
+    // LED. Unless its colour is given, an unlit dot is black there (gaps are
+    // black already). Raw RGB frames are the board's picture as it is, to
+    // watch or to compare, and a screen keeps the board's own look.
+    const bool feedsLeds = std::any_of(options.Outputs.cbegin(), options.Outputs.cend(),
+                                       [](const DotTicker::OutputRequest& Output) { return Output.kind->wired; });
+    if (feedsLeds && !FParser.isSet(QStringLiteral("dark")))
+        options.DarkColor = clBlack;
     ReadFleet(options, config.Environment);
 
     // Last: resolving a name may take a while.

@@ -169,6 +169,32 @@ TEST(SignOptionsParser, EpochAndChainOffset)
     EXPECT_EQ(Parse({"--chain-offset", "1000000"}).ChainOffset, 1000000);
 }
 
+// LEDs light every dot: with an output wired to LEDs an unlit dot is black
+// unless its colour is given. A screen and raw RGB frames keep the board's
+// own look; the lit colour and the gaps are the same everywhere.
+TEST(SignOptionsParser, UnlitDotsAreBlackOnLeds)
+{
+    const struct {
+        QStringList Options;
+        TColor Dark;
+    } cases[] = {
+        {{}, clTeal},
+        {{"--rgb-out", "/tmp/frames.rgb"}, clTeal},
+        {{"--ddp", "127.0.0.1"}, clBlack},
+        {{"--sacn", "127.0.0.1"}, clBlack},
+        {{"--artnet", "127.0.0.1"}, clBlack},
+        {{"--rgb-out", "/tmp/frames.rgb", "--ddp", "127.0.0.1"}, clBlack},
+        {{"--ddp", "127.0.0.1", "--dark", "#102030"}, 0x302010},   // $00BBGGRR
+        {{"--dark", "#102030"}, 0x302010},
+    };
+    for (const auto& test : cases) {
+        const TSignOptions options = Parse(test.Options);
+        EXPECT_EQ(options.DarkColor, test.Dark) << test.Options.join(' ').toStdString();
+        EXPECT_EQ(options.LightColor, clLime) << test.Options.join(' ').toStdString();
+        EXPECT_EQ(options.BackColor, clBlack) << test.Options.join(' ').toStdString();
+    }
+}
+
 // The sign's brightness in percent, beside the wiring's factor.
 TEST(SignOptionsParser, SignBrightness)
 {
