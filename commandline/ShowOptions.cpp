@@ -55,6 +55,8 @@ void TShowOptions::Add(QCommandLineParser& Parser, const TShowSettings& Defaults
         {QStringLiteral("lines-file"), QStringLiteral("UTF-8 text file with one line to show per line; at most 16 MiB, and 1,000,000 characters a line."), QStringLiteral("path")},
         {QStringLiteral("rows"), QStringLiteral("Dot rows, 1 to 100 (default %1).").arg(Defaults.Rows), QStringLiteral("n")},
         {QStringLiteral("width"), QStringLiteral("Board width in pixels, 1 to 3000, rounded down to whole dots of 3 pixels (default %1).").arg(Defaults.Width), QStringLiteral("pixels")},
+        {QStringLiteral("columns"), QStringLiteral("Board width in dot columns, 1 to 1000, in place of --width (default %1).").arg(Defaults.Width / 3), QStringLiteral("n")},
+        {QStringLiteral("spacing"), QStringLiteral("Blank dot columns after each line, 0 to 1000 (default %1), so that looping lines stand apart.").arg(Defaults.Spacing), QStringLiteral("columns")},
         {QStringLiteral("interval"), QStringLiteral("Milliseconds per tick, 10 to 655350 (default %1).").arg(Defaults.Interval), QStringLiteral("ms")},
         {QStringLiteral("light"), QStringLiteral("Colour of lit dots (default %1).").arg(ColorName(Defaults.LightColor)), QStringLiteral("#RRGGBB")},
         {QStringLiteral("dark"), QStringLiteral("Colour of unlit dots (default %1).").arg(ColorName(Defaults.DarkColor)), QStringLiteral("#RRGGBB")},
@@ -70,7 +72,13 @@ TShowSettings TShowOptions::Read(const QCommandLineParser& Parser, const TShowSe
 {
     TShowSettings settings = Defaults;
     settings.Rows = Integer(Parser, QStringLiteral("rows"), 1, 100, Defaults.Rows);
+    if (Parser.isSet(QStringLiteral("width")) && Parser.isSet(QStringLiteral("columns")))
+        throw TCommandError(QStringLiteral("--columns and --width both give the board's width: give one of them"));
     settings.Width = Integer(Parser, QStringLiteral("width"), 1, 3000, Defaults.Width);
+    // One dot cell is 3 × 3 pixels.
+    if (Parser.isSet(QStringLiteral("columns")))
+        settings.Width = 3 * Integer(Parser, QStringLiteral("columns"), 1, 1000, 0);
+    settings.Spacing = Integer(Parser, QStringLiteral("spacing"), 0, 1000, Defaults.Spacing);
     settings.Interval = static_cast<uint32_t>(
         Integer(Parser, QStringLiteral("interval"), 10, 655350, static_cast<int>(Defaults.Interval)));
     settings.LightColor = Color(Parser, QStringLiteral("light"), Defaults.LightColor);

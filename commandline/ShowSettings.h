@@ -18,4 +18,5 @@ struct TShowSettings
     int Loops = 1;                   // runs through the lines before the board drains; 0 for ever
     QString Font;                    // a family, a dot face's name or a font file; empty for the board's Gothic
     int ChainOffset = 0;             // ticks the show runs behind: the show as it stood that many ticks earlier
+    int Spacing = 0;                 // blank dot columns after each line, 0 to 1000
 };

@@ -22,6 +22,7 @@ void SetUpShow(DotTicker::OffscreenShow& Board, const TShowSettings& Settings)
     // found the width and the rows unchanged and painted nothing.
     Board.clear();
 
+    Board.setSpacing(Settings.Spacing);
     Board.setLines(Settings.Lines);
     Board.engine().setInterval(std::chrono::milliseconds(Settings.Interval));
 }

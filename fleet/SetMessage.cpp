@@ -19,7 +19,8 @@ struct TField
 
 constexpr TField Colors[] = {{"lit", "litColor"}, {"unlit", "unlitColor"}, {"gap", "gapColor"}};
 constexpr TField Numbers[] = {{"interval", "interval"}, {"speed", "speed"}, {"rows", "rows"},
-                              {"chain-offset", "chainOffset"}, {"seconds", "seconds"}};
+                              {"chain-offset", "chainOffset"}, {"spacing", "spacing"}, {"brightness", "brightness"},
+                              {"seconds", "seconds"}};
 constexpr TField Booleans[] = {{"looping", "looping"}, {"running", "running"}};
 
 QString Value(const QCommandLineParser& Parser, const char* Option)
@@ -92,6 +93,8 @@ void TSetMessage::Add(QCommandLineParser& Parser)
         {QStringLiteral("epoch"), QStringLiteral("set: clock mode's start, ISO 8601 with its zone or milliseconds since 1970."), QStringLiteral("time")},
         {QStringLiteral("chain-offset"), QStringLiteral("set: dot columns this sign runs behind, 0 to 1000000."), QStringLiteral("columns")},
         {QStringLiteral("font"), QStringLiteral("set: font family."), QStringLiteral("family")},
+        {QStringLiteral("spacing"), QStringLiteral("set: blank dot columns after each line, 0 to 1000."), QStringLiteral("columns")},
+        {QStringLiteral("brightness"), QStringLiteral("set: the sign's brightness in percent, 0 to 100."), QStringLiteral("percent")},
         {QStringLiteral("seconds"), QStringLiteral("alert: how long the alert shows, 1 to 86400 (default 10)."), QStringLiteral("n")},
     });
 }
@@ -115,7 +118,7 @@ QStringList TSetMessage::StateOptions()
     return {QStringLiteral("line"), QStringLiteral("text"), QStringLiteral("lit"), QStringLiteral("unlit"),
             QStringLiteral("gap"), QStringLiteral("interval"), QStringLiteral("speed"), QStringLiteral("rows"),
             QStringLiteral("looping"), QStringLiteral("running"), QStringLiteral("epoch"),
-            QStringLiteral("chain-offset"), QStringLiteral("font")};
+            QStringLiteral("chain-offset"), QStringLiteral("font"), QStringLiteral("spacing"), QStringLiteral("brightness")};
 }
 
 QStringList TSetMessage::AlertOptions()

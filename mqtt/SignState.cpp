@@ -19,7 +19,7 @@ TSignState TSignState::FromJson(const QByteArray& Payload)
 {
     const QJsonObject object = JsonFields::Object(Payload);
     JsonFields::CheckNames(object, {"lines", "text", "litColor", "unlitColor", "gapColor", "interval", "speed", "rows",
-                                    "looping", "running", "epoch", "chainOffset", "font", "brightness"});
+                                    "looping", "running", "epoch", "chainOffset", "font", "spacing", "brightness"});
     TSignState state;
     state.Lines = JsonFields::Lines(object);
     state.LitColor = JsonFields::Color(object, "litColor");
@@ -34,6 +34,8 @@ TSignState TSignState::FromJson(const QByteArray& Payload)
     if (const auto offset = JsonFields::Integer(object, "chainOffset", 0, 1000000))
         state.ChainOffset = static_cast<int>(*offset);
     state.Font = JsonFields::Font(object);
+    if (const auto spacing = JsonFields::Integer(object, "spacing", 0, 1000))
+        state.Spacing = static_cast<int>(*spacing);
     if (const auto brightness = JsonFields::Integer(object, "brightness", 0, 100))
         state.Brightness = static_cast<int>(*brightness);
     return state;
@@ -64,6 +66,8 @@ QJsonObject TSignState::ToJson() const
         object.insert(QStringLiteral("chainOffset"), *ChainOffset);
     if (Font)
         object.insert(QStringLiteral("font"), *Font);
+    if (Spacing)
+        object.insert(QStringLiteral("spacing"), *Spacing);
     if (Brightness)
         object.insert(QStringLiteral("brightness"), *Brightness);
     return object;
@@ -82,5 +86,6 @@ void TSignState::Override(const TSignState& Other)
     Take(Epoch, Other.Epoch);
     Take(ChainOffset, Other.ChainOffset);
     Take(Font, Other.Font);
+    Take(Spacing, Other.Spacing);
     Take(Brightness, Other.Brightness);
 }

@@ -22,6 +22,7 @@ struct TSignState
     std::optional<qint64> Epoch;         // clock mode's start, milliseconds since 1970 UTC; ISO 8601 with a zone or a number
     std::optional<int> ChainOffset;      // dot columns, 0 to 1,000,000; "chainOffset"
     std::optional<QString> Font;         // a font family or dot face, or a font file's absolute path outside /proc, /sys and /dev
+    std::optional<int> Spacing;          // blank dot columns after each line, 0 to 1000
     std::optional<int> Brightness;       // percent of full brightness, 0 to 100; "brightness"
 
     // The state a message holds. Throws TFleetError, with a message naming the

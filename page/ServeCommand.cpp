@@ -90,6 +90,7 @@ void TServeCommand::Add(QCommandLineParser& Parser)
         {QStringLiteral("tls-cert"), QStringLiteral("serve: serve HTTPS with this PEM certificate (chain)."), QStringLiteral("file")},
         {QStringLiteral("tls-key"), QStringLiteral("serve: the certificate's PEM private key."), QStringLiteral("file")},
         {QStringLiteral("width"), QStringLiteral("serve: the boards' width in pixels, 3 to 30000 (default 300)."), QStringLiteral("pixels")},
+        {QStringLiteral("columns"), QStringLiteral("serve: the boards' width in dot columns, 1 to 10000, in place of --width (default 100)."), QStringLiteral("n")},
         {QStringLiteral("fps"), QStringLiteral("serve: live pictures a second, 1 to 30 (default 10)."), QStringLiteral("n")},
     });
 }
@@ -97,7 +98,8 @@ void TServeCommand::Add(QCommandLineParser& Parser)
 QStringList TServeCommand::Options()
 {
     return {QStringLiteral("listen"), QStringLiteral("password-file"), QStringLiteral("tls-cert"),
-            QStringLiteral("tls-key"), QStringLiteral("width"), QStringLiteral("fps"), QStringLiteral("config")};
+            QStringLiteral("tls-key"), QStringLiteral("width"), QStringLiteral("columns"), QStringLiteral("fps"),
+            QStringLiteral("config")};
 }
 
 int TServeCommand::Run(const QCommandLineParser& Parser, const TBrokerSettings& Broker, const QString& TopicPrefix,
@@ -105,7 +107,11 @@ int TServeCommand::Run(const QCommandLineParser& Parser, const TBrokerSettings& 
 {
     const TListen listen = ReadListen(Parser.isSet(QStringLiteral("listen")) ? Parser.value(QStringLiteral("listen"))
                                                                               : QStringLiteral("127.0.0.1:8080"));
-    const int width = Number(Parser, QStringLiteral("width"), 3, 30000, 300);
+    if (Parser.isSet(QStringLiteral("width")) && Parser.isSet(QStringLiteral("columns")))
+        throw TFleetError(QStringLiteral("--columns and --width both give the boards' width: give one of them"));
+    // One dot cell is 3 × 3 pixels.
+    const int width = Parser.isSet(QStringLiteral("columns")) ? 3 * Number(Parser, QStringLiteral("columns"), 1, 10000, 0)
+                                                              : Number(Parser, QStringLiteral("width"), 3, 30000, 300);
     const int framesPerSecond = Number(Parser, QStringLiteral("fps"), 1, 30, 10);
     const bool tls = Parser.isSet(QStringLiteral("tls-cert"));
     if (tls != Parser.isSet(QStringLiteral("tls-key")))

@@ -17,7 +17,7 @@ namespace {
 
 // The fields of a sign's state that say what it shows, read by the signs' own reader.
 const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
-                                  "looping", "epoch", "chainOffset", "font", "brightness"};
+                                  "looping", "epoch", "chainOffset", "font", "spacing", "brightness"};
 
 QByteArray Compact(const QJsonObject& Object)
 {

@@ -22,6 +22,7 @@ TSignState CommandLineState(const TSignOptions& Options, DotTicker::OffscreenSho
     state.Interval = Board.interval();
     state.Rows = Board.rows();
     state.Looping = Board.looping();
+    state.Spacing = Board.spacing();
     state.Running = true;
     // A font file is named by its absolute path: the fleet refuses a
     // relative one, which would mean another file from another directory.

@@ -31,6 +31,7 @@ void applySignState(TSignShow& show, const TSignState& state)
     show.setRows(state.Rows.value_or(defaults.Rows));
     show.setInterval(state.Interval.value_or(int(defaults.Interval)));
     show.setLooping(state.Looping.value_or(true));
+    show.setSpacing(state.Spacing.value_or(defaults.Spacing));
     const QStringList lines = state.Lines.value_or(QStringList());
     if (show.lines() != lines)
         show.replaceLines(lines);

@@ -7,11 +7,12 @@
 namespace DotTicker {
 
 /// Puts on \a show what a sign of a fleet shows in \a state: its lines,
-/// colours, interval, rows, looping, font and clock (epoch and chain offset).
+/// colours, interval, rows, looping, spacing, font and clock (epoch and chain
+/// offset). Its brightness is the outputs' (TLedOutput::SetBrightness()).
 /// The sign applies its state with it and the page's wall the state the sign
 /// publishes, so the two draw alike. A field the state does not give is a
 /// sign's default: lime on teal with black gaps, 100 ms a column, 11 rows,
-/// looping, the Gothic face, no clock.
+/// looping, no spacing, the Gothic face, no clock.
 ///
 /// Lines that differ replace the show's in place, so that a show on its own
 /// timer goes on with the line after the one on show; new colours apply to

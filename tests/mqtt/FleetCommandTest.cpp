@@ -119,7 +119,8 @@ TEST_F(FleetCommandTest, SetPublishesTheJsonTheSignsRead)
         QStringLiteral("--line"), QStringLiteral("東京行"), QStringLiteral("--line"), QStringLiteral("Tokyo"),
         QStringLiteral("--lit"), QStringLiteral("#FF3000"), QStringLiteral("--speed"), QStringLiteral("25"),
         QStringLiteral("--rows"), QStringLiteral("16"), QStringLiteral("--running"), QStringLiteral("off"),
-        QStringLiteral("--epoch"), QStringLiteral("2026-12-14T09:00:00Z"), QStringLiteral("--chain-offset"), QStringLiteral("64")});
+        QStringLiteral("--epoch"), QStringLiteral("2026-12-14T09:00:00Z"), QStringLiteral("--chain-offset"), QStringLiteral("64"),
+        QStringLiteral("--spacing"), QStringLiteral("8"), QStringLiteral("--brightness"), QStringLiteral("40")});
     ASSERT_EQ(result.ExitCode, 0) << result.Errors.toStdString();
     EXPECT_EQ(result.Errors, QString());
 
@@ -131,6 +132,8 @@ TEST_F(FleetCommandTest, SetPublishesTheJsonTheSignsRead)
     EXPECT_EQ(published.value(QStringLiteral("running")), false);
     EXPECT_EQ(published.value(QStringLiteral("epoch")), QStringLiteral("2026-12-14T09:00:00Z"));
     EXPECT_EQ(published.value(QStringLiteral("chainOffset")).toInt(), 64);
+    EXPECT_EQ(published.value(QStringLiteral("spacing")).toInt(), 8);
+    EXPECT_EQ(published.value(QStringLiteral("brightness")).toInt(), 40);
     const TSignState state = TSignState::FromJson(QJsonDocument(published).toJson());
     EXPECT_EQ(state.Interval, 40);
 
@@ -157,6 +160,8 @@ TEST_F(FleetCommandTest, BadOptionsAreRefusedAndPublishNothing)
         {{QStringLiteral("set"), group, platform, QStringLiteral("--running"), QStringLiteral("maybe")}, "--running: expected on or off, got 'maybe'"},
         {{QStringLiteral("set"), group, platform, QStringLiteral("--epoch"), QStringLiteral("2026-12-14 09:00")}, "epoch: expected an ISO 8601 time with its zone"},
         {{QStringLiteral("set"), group, platform}, "nothing to set"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--brightness"), QStringLiteral("101")}, "brightness: expected a whole number from 0 to 100, got 101"},
+        {{QStringLiteral("set"), group, platform, QStringLiteral("--spacing"), QStringLiteral("-1")}, "spacing: expected a whole number from 0 to 1000, got -1"},
         {{QStringLiteral("set"), group, platform, QStringLiteral("--font"), QStringLiteral("/proc/self/pagemap")}, "font: \"/proc/self/pagemap\" lies in /proc, /sys or /dev"},
         {{QStringLiteral("set"), group, platform, QStringLiteral("--line"), QStringLiteral("a"), QStringLiteral("--seconds"), QStringLiteral("5")}, "--seconds is not an option of set"},
         {{QStringLiteral("set"), QStringLiteral("--line"), QStringLiteral("a")}, "give --sign ID or --group NAME"},

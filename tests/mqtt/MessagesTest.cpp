@@ -35,7 +35,7 @@ TEST(SignStateTest, ReadsEveryField)
 {
     const TSignState state = TSignState::FromJson(Json(R"({"lines": ["東京行", "Tokyo"], "litColor": "#ff3000",
         "unlitColor": "#401000", "gapColor": "#181818", "interval": 40, "rows": 16, "looping": false, "running": true,
-        "epoch": "2026-12-14T09:00:00Z", "chainOffset": 64, "font": "IPAGothic", "brightness": 40})"));
+        "epoch": "2026-12-14T09:00:00Z", "chainOffset": 64, "font": "IPAGothic", "spacing": 6, "brightness": 40})"));
     EXPECT_EQ(state.Lines, (QStringList{QStringLiteral("東京行"), QStringLiteral("Tokyo")}));
     EXPECT_EQ(state.LitColor, 0xFF3000u);
     EXPECT_EQ(state.UnlitColor, 0x401000u);
@@ -47,6 +47,7 @@ TEST(SignStateTest, ReadsEveryField)
     EXPECT_EQ(state.Epoch, QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC).toMSecsSinceEpoch());
     EXPECT_EQ(state.ChainOffset, 64);
     EXPECT_EQ(state.Font, QStringLiteral("IPAGothic"));
+    EXPECT_EQ(state.Spacing, 6);
     EXPECT_EQ(state.Brightness, 40);
 }
 
@@ -73,7 +74,7 @@ TEST(SignStateTest, FieldsNotGivenStayEmpty)
 TEST(SignStateTest, WritesWhatItReads)
 {
     const QByteArray message = Json(R"({"lines": ["a", "b"], "litColor": "#0A0B0C", "speed": 20, "rows": 7,
-        "looping": true, "running": false, "epoch": 1797238800123, "chainOffset": 3, "font": "Sans", "brightness": 0})");
+        "looping": true, "running": false, "epoch": 1797238800123, "chainOffset": 3, "font": "Sans", "spacing": 1000, "brightness": 0})");
     const TSignState state = TSignState::FromJson(message);
     const QJsonObject written = state.ToJson();
     EXPECT_EQ(written.value(QStringLiteral("interval")).toInt(), 50);
@@ -124,6 +125,7 @@ TEST(SignStateTest, BadPayloadsAreRefusedWithTheirReason)
         {"{\"chainOffset\": -1}", "chainOffset: expected a whole number from 0 to 1000000, got -1"},
         {"{\"font\": \"\"}", "font: expected a string of 1 to 100 characters"},
         {"{\"font\": [\"Sans\"]}", "font: expected a string of 1 to 100 characters, got an array"},
+        {"{\"spacing\": 1001}", "spacing: expected a whole number from 0 to 1000, got 1001"},
         {"{\"brightness\": 101}", "brightness: expected a whole number from 0 to 100, got 101"},
         {"{\"brightness\": -1}", "brightness: expected a whole number from 0 to 100, got -1"},
         {"{\"brightness\": 0.5}", "brightness: expected a whole number from 0 to 100, got 0.5"},

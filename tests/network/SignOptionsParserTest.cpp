@@ -108,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
     TBadOptions{"EpochWithLoops", {"--epoch", "0", "--loops", "2"}, "leave out --loops"},
     TBadOptions{"ChainOffsetNegative", {"--chain-offset", "-1"}, "--chain-offset: expected a whole number from 0 to 1000000"},
     TBadOptions{"ChainOffsetTooLarge", {"--chain-offset", "1000001"}, "--chain-offset"},
+    TBadOptions{"ColumnsAndWidth", {"--columns", "64", "--width", "192"}, "--columns and --width both give the board's width: give one of them"},
+    TBadOptions{"NoColumns", {"--columns", "0"}, "--columns: expected a whole number from 1 to 1000, got '0'"},
+    TBadOptions{"TooManyColumns", {"--columns", "1001"}, "--columns: expected a whole number from 1 to 1000, got '1001'"},
+    TBadOptions{"SpacingNegative", {"--spacing", "-1"}, "--spacing: expected a whole number from 0 to 1000, got '-1'"},
     TBadOptions{"SignBrightnessAboveFull", {"--sign-brightness", "101"}, "--sign-brightness: expected a whole number from 0 to 100, got '101'"},
     TBadOptions{"SignBrightnessAFactor", {"--sign-brightness", "0.5"}, "--sign-brightness: expected a whole number from 0 to 100, got '0.5'"}));
 
@@ -192,6 +196,19 @@ TEST(SignOptionsParser, UnlitDotsAreBlackOnLeds)
         EXPECT_EQ(options.DarkColor, test.Dark) << test.Options.join(' ').toStdString();
         EXPECT_EQ(options.LightColor, clLime) << test.Options.join(' ').toStdString();
         EXPECT_EQ(options.BackColor, clBlack) << test.Options.join(' ').toStdString();
+    }
+}
+
+// The board's width in dot columns or in pixels, three a column.
+TEST(SignOptionsParser, ColumnsOrWidth)
+{
+    const struct {
+        QStringList Options;
+        int Width;
+    } cases[] = {{{}, 300}, {{"--columns", "64"}, 192}, {{"--width", "64"}, 64}, {{"--columns", "1000"}, 3000}};
+    for (const auto& test : cases) {
+        const TSignOptions options = Parse(test.Options);
+        EXPECT_EQ(options.Width, test.Width) << test.Options.join(' ').toStdString();
     }
 }
 

@@ -149,6 +149,9 @@ def main():
                                (['--listen', 'signs.example:8080'], '--listen: expected HOST:PORT'),
                                (['--fps', '0'], '--fps: expected a whole number from 1 to 30'),
                                (['--width', '2'], '--width: expected a whole number from 3 to 30000'),
+                               (['--columns', '0'], '--columns: expected a whole number from 1 to 10000'),
+                               (['--columns', '10001'], '--columns: expected a whole number from 1 to 10000'),
+                               (['--columns', '64', '--width', '192'], '--columns and --width both give'),
                                (['--tls-cert', password_file], 'give --tls-cert and --tls-key together'),
                                (['--password-file', os.path.join(directory, 'missing')], 'missing')]:
         result = subprocess.run([fleet, 'serve'] + broker + arguments, capture_output=True, text=True, timeout=10,

@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Renderer, BadCommand, testing::Values(
     TBadCommand{"LinesTwice", {"--line", "A", "--lines-file", "IN/latin1.txt", "-o", "OUT/a.gif"}, "not both"},
     TBadCommand{"ZeroRows", {"--line", "A", "--rows", "0", "-o", "OUT/a.gif"}, "--rows: expected a whole number from 1 to 100, got '0'"},
     TBadCommand{"WidthNotANumber", {"--line", "A", "--width", "wide", "-o", "OUT/a.gif"}, "--width"},
+    TBadCommand{"ColumnsAndWidth", {"--line", "A", "--columns", "20", "--width", "60", "-o", "OUT/a.gif"},
+                "--columns and --width both give the board's width: give one of them"},
+    TBadCommand{"SpacingTooLarge", {"--line", "A", "--spacing", "1001", "-o", "OUT/a.gif"}, "--spacing: expected a whole number from 0 to 1000"},
     TBadCommand{"IntervalBelowAHundredth", {"--line", "A", "--interval", "9", "-o", "OUT/a.gif"}, "--interval"},
     TBadCommand{"NegativeFrameLimit", {"--line", "A", "--frames", "-1", "-o", "OUT/a.gif"}, "--frames"},
     TBadCommand{"ScaleTooLarge", {"--line", "A", "--scale", "21", "-o", "OUT/a.gif"}, "--scale"},
@@ -87,12 +91,26 @@ TEST(Renderer, FailedRunLeavesAnExistingOutputAlone)
     EXPECT_EQ(ReadFile(path), QByteArray("earlier show"));
 }
 
+// --columns counts dot columns of 3 pixels: 20 columns are the board of --width 60.
+TEST(Renderer, ColumnsAreThreePixelsEach)
+{
+    QTemporaryDir outputDir;
+    const QString byColumns = outputDir.filePath(QStringLiteral("columns.png"));
+    const QString byWidth = outputDir.filePath(QStringLiteral("width.png"));
+    const QStringList show{"--line", "東京行 10:04", "--frames", "30", "--spacing", "4"};
+    ASSERT_EQ(RunRenderProgram(show + QStringList{"--columns", "20", "-o", byColumns}).ExitCode, 0);
+    ASSERT_EQ(RunRenderProgram(show + QStringList{"--width", "60", "-o", byWidth}).ExitCode, 0);
+    const QImage picture(byColumns);
+    EXPECT_EQ(picture.width() % 60, 0) << picture.width();
+    EXPECT_EQ(ReadFile(byColumns), ReadFile(byWidth));
+}
+
 TEST(Renderer, HelpNamesEveryOption)
 {
     const TProgramRun run = RunRenderProgram({"--help"});
 
     EXPECT_EQ(run.ExitCode, 0);
-    for (const char* option : {"--line", "--lines-file", "--rows", "--width", "--interval", "--light", "--dark",
+    for (const char* option : {"--line", "--lines-file", "--rows", "--width", "--columns", "--spacing", "--interval", "--light", "--dark",
                                "--back", "--loops", "--frames", "--scale", "--output", "--chain-offset", "--version"})
         EXPECT_TRUE(run.Output.contains(QLatin1String(option))) << option;
 }

@@ -30,7 +30,7 @@ TSentFrame LastFrame(const QStringList& Options, qint64 Position)
     EXPECT_TRUE(receiver.bind(QHostAddress::LocalHost, 0));
     TSignOptionsParser parser;
     const TSignOptions options = parser.Parse(QStringList{"dotticker-sign", "--headless", "--line", "東京 10:04",
-        "--ddp", QStringLiteral("127.0.0.1:%1").arg(receiver.localPort()), "--width", QString::number(3 * Columns),
+        "--ddp", QStringLiteral("127.0.0.1:%1").arg(receiver.localPort()), "--columns", QString::number(Columns),
         "--rows", QString::number(Rows), "--interval", "655350"} + Options);
     TSentFrame sent;
     {

@@ -76,6 +76,8 @@ TEST(ApplySignState, OnAClockThePictureIsTheStatesWhateverCameBefore)
         {"font", ClockState(), Changed([](TSignState& State) { State.Font = QStringLiteral("DejaVu Serif"); })},
         {"font no longer given", Changed([](TSignState& State) { State.Font = QStringLiteral("DejaVu Serif"); }), ClockState()},
         {"chain offset", ClockState(), Changed([](TSignState& State) { State.ChainOffset = 7; })},
+        {"spacing", ClockState(), Changed([](TSignState& State) { State.Spacing = 9; })},
+        {"spacing no longer given", Changed([](TSignState& State) { State.Spacing = 9; }), ClockState()},
         {"epoch", ClockState(), Changed([](TSignState& State) { State.Epoch = Epoch + 987; })},
         {"onto a clock", Changed([](TSignState& State) { State.Epoch.reset(); }), ClockState()},
     };
