@@ -19,7 +19,7 @@ TSignState TSignState::FromJson(const QByteArray& Payload)
 {
     const QJsonObject object = JsonFields::Object(Payload);
     JsonFields::CheckNames(object, {"lines", "text", "litColor", "unlitColor", "gapColor", "interval", "speed", "rows",
-                                    "looping", "running", "epoch", "chainOffset", "font", "spacing", "brightness"});
+                                    "looping", "running", "epoch", "chainOffset", "font", "spacing", "brightness", "night"});
     TSignState state;
     state.Lines = JsonFields::Lines(object);
     state.LitColor = JsonFields::Color(object, "litColor");
@@ -38,6 +38,8 @@ TSignState TSignState::FromJson(const QByteArray& Payload)
         state.Spacing = static_cast<int>(*spacing);
     if (const auto brightness = JsonFields::Integer(object, "brightness", 0, 100))
         state.Brightness = static_cast<int>(*brightness);
+    if (object.contains(QLatin1String("night")))
+        state.Night = TNightSchedule::FromJson(object.value(QLatin1String("night")));
     return state;
 }
 
@@ -70,6 +72,8 @@ QJsonObject TSignState::ToJson() const
         object.insert(QStringLiteral("spacing"), *Spacing);
     if (Brightness)
         object.insert(QStringLiteral("brightness"), *Brightness);
+    if (Night)
+        object.insert(QStringLiteral("night"), Night->ToJson());
     return object;
 }
 
@@ -88,4 +92,5 @@ void TSignState::Override(const TSignState& Other)
     Take(Font, Other.Font);
     Take(Spacing, Other.Spacing);
     Take(Brightness, Other.Brightness);
+    Take(Night, Other.Night);
 }

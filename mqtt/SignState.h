@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NightSchedule.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -24,6 +26,7 @@ struct TSignState
     std::optional<QString> Font;         // a font family or dot face, or a font file's absolute path outside /proc, /sys and /dev
     std::optional<int> Spacing;          // blank dot columns after each line, 0 to 1000
     std::optional<int> Brightness;       // percent of full brightness, 0 to 100; "brightness"
+    std::optional<TNightSchedule> Night; // when the sign dims, and how far; "night"
 
     // The state a message holds. Throws TFleetError, with a message naming the
     // field, for a payload that is not a JSON object of these fields with

@@ -11,6 +11,7 @@ packages=(
     libjpeg62-turbo-dev libjpeg-turbo-progs
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-dejavu-core
+    tzdata
     xvfb xauth xdotool x11-utils x11-apps imagemagick python3 libgl1-mesa-dri openbox
     libgif-dev
     clang libclang-rt-14-dev
