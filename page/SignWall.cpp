@@ -14,7 +14,7 @@ namespace {
 
 // The fields of a sign's state that its set objects have too, read by the signs' own reader.
 const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
-                                  "looping", "running", "epoch", "chainOffset", "font", "spacing", "brightness"};
+                                  "looping", "running", "epoch", "chainOffset", "font", "spacing", "brightness", "night"};
 
 // A string field; an empty one too (a sign without an alert or an error sends "").
 QString String(const QJsonObject& Object, const char* Name)

@@ -17,7 +17,7 @@ namespace {
 
 // The fields of a sign's state that say what it shows, read by the signs' own reader.
 const char* const ShowFields[] = {"lines", "litColor", "unlitColor", "gapColor", "interval", "rows",
-                                  "looping", "epoch", "chainOffset", "font", "spacing", "brightness"};
+                                  "looping", "epoch", "chainOffset", "font", "spacing", "brightness", "night"};
 
 QByteArray Compact(const QJsonObject& Object)
 {
@@ -56,9 +56,11 @@ void TWallBoard::ApplyState(const QJsonObject& State)
         if (State.contains(QLatin1String(name)))
             showFields.insert(QLatin1String(name), State.value(QLatin1String(name)));
     TSignState shown = TSignState::FromJson(Compact(showFields));
-    // A new brightness dims the picture; the board goes on as it was.
+    // A new brightness or night dims the picture; the board goes on as it was.
     const int brightness = shown.Brightness.value_or(100);
+    const std::optional<TNightSchedule> night = shown.Night;
     shown.Brightness.reset();
+    shown.Night.reset();
     const QString alert = State.value(QStringLiteral("alert")).toString();
     std::optional<TSignState> alertState;
     if (const QJsonValue value = State.value(QStringLiteral("alertState")); value.isObject())
@@ -70,6 +72,7 @@ void TWallBoard::ApplyState(const QJsonObject& State)
         CheckSize(alertState->Lines.value_or(QStringList()), QStringLiteral("alert lines"));
     const int line = State.value(QStringLiteral("line")).toInt();
     FBrightness = brightness;
+    FNight = night;
     if (shown != FShown || alert != FAlert || alertState != FAlertState || !FSetUp) {
         FShown = shown;
         FAlert = alert;
@@ -93,12 +96,13 @@ void TWallBoard::Advance()
 QImage TWallBoard::Picture() const
 {
     QImage image = picture();
-    if (FBrightness == 100)
+    const int brightness = FNight && FNight->IsNight(engine().clockNow()) ? FNight->Brightness : FBrightness;
+    if (brightness == 100)
         return image;
     image = image.convertToFormat(QImage::Format_RGB32);
     std::array<int, 256> levels;
     for (int value = 0; value < 256; ++value)
-        levels[value] = static_cast<int>(std::lround(value * (FBrightness / 100.0)));
+        levels[value] = static_cast<int>(std::lround(value * (brightness / 100.0)));
     for (int y = 0; y < image.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)

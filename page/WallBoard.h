@@ -47,8 +47,9 @@ public:
     void ApplyState(const QJsonObject& State);
     // Brings the picture to the clock's time.
     void Advance();
-    // The board's picture at the sign's brightness, as its LEDs show it:
-    // each colour byte multiplied by the brightness in percent and rounded.
+    // The board's picture at the sign's brightness, or its night's at night
+    // by the board's clock, as its LEDs show it: each colour byte multiplied
+    // by the brightness in percent and rounded.
     QImage Picture() const;
 
 private:
@@ -60,6 +61,7 @@ private:
     QString FAlert;                          // the alert's text on show; empty for none
     std::optional<TSignState> FAlertState;   // what the sign shows during the alert, when it says
     int FBrightness = 100;                   // percent: dims the picture, not what the board shows
+    std::optional<TNightSchedule> FNight;    // dims it at night
     bool FSetUp = false;
     // Where each line starts in one pass through the lines, in dot columns,
     // and the pass's length last; measured at SetUp for a sign without a clock.

@@ -35,6 +35,7 @@ TSignState CommandLineState(const TSignOptions& Options, DotTicker::OffscreenSho
     if (Options.ChainOffset != 0)
         state.ChainOffset = Options.ChainOffset;
     state.Brightness = Options.Brightness;
+    state.Night = Options.Night;
     return state;
 }
 
@@ -42,6 +43,9 @@ TSignState CommandLineState(const TSignOptions& Options, DotTicker::OffscreenSho
 
 TSign::TSign(const TSignOptions& Options)
     : FLoops(FBoard.engine(), Options.Loops)
+    , FDayBrightness(Options.Brightness)
+    , FNight(Options.Night)
+    , FNightChange(new QTimer(this))
 {
     SetUpShow(FBoard, Options);
     // Its place in a row of signs, and the clock that keeps it in step. The
@@ -64,6 +68,10 @@ TSign::TSign(const TSignOptions& Options)
     for (const DotTicker::OutputRequest& output : Options.Outputs)
         FOutput->AddSink(output.createSink(), output.kind->wired ? Options.Mapping : TDotMapping());
     FOutput->SetBrightness(Options.Brightness);
+    FNightChange->setObjectName(QStringLiteral("nightChange"));
+    FNightChange->setSingleShot(true);
+    FNightChange->setTimerType(Qt::PreciseTimer);
+    connect(FNightChange, &QTimer::timeout, this, &TSign::FollowNight);
     connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::Warn);
 
     WatchLinesFile(Options.LinesFile, Options.Lines);
@@ -103,6 +111,8 @@ void TSign::WatchLinesFile(const QString& Path, const QStringList& Lines)
 
 void TSign::Start()
 {
+    // On the board's clock, which tests set before the start.
+    FollowNight();
     // Started first: in step with a clock, the start goes to the clock's
     // column and presents it, and nothing older goes out.
     FBoard.start();
@@ -133,6 +143,25 @@ void TSign::Reload(const TSignOptions& Options)
         FLink->SetBase(state);
     else
         DotTicker::applySignState(FBoard, state);
+}
+
+int TSign::Brightness() const
+{
+    return FOutput->Brightness();
+}
+
+void TSign::FollowNight()
+{
+    const qint64 now = FBoard.engine().clockNow();
+    FOutput->SetBrightness(FNight && FNight->IsNight(now) ? FNight->Brightness : FDayBrightness);
+    if (!FNight) {
+        FNightChange->stop();
+        return;
+    }
+    // A millisecond after the change, so that the clock is sure to have
+    // passed it; a timer that fires early finds the change still ahead and
+    // waits the rest.
+    FNightChange->start(static_cast<int>(FNight->NextChange(now) - now + 1));
 }
 
 DotTicker::OffscreenShow& TSign::Board()
@@ -181,8 +210,10 @@ void TSign::ApplyLines(const QStringList& Lines)
 
 void TSign::ApplyState(const TSignState& State)
 {
-    // The sign's brightness holds for an alert too.
-    FOutput->SetBrightness(State.Brightness.value_or(100));
+    // The sign's brightness and night hold for an alert too.
+    FDayBrightness = State.Brightness.value_or(100);
+    FNight = State.Night;
+    FollowNight();
     // During an alert the state waits; the alert's end applies it.
     if (FAlert)
         return;

@@ -39,6 +39,9 @@ public:
     void Reload(const TSignOptions& Options);
     // The board on show.
     DotTicker::OffscreenShow& Board();
+    // The brightness in percent its LED outputs send at now: the sign's, or
+    // its night's while the night lasts.
+    int Brightness() const;
     // The sign's link to its fleet; none without a broker.
     const TSignLink* Link() const;
     // A sign of a fleet (one with a broker) shows the fleet's alerts through
@@ -67,6 +70,9 @@ private:
     void ApplyLines(const QStringList& Lines);
     void ApplyState(const TSignState& State);
     void SetRunning(bool Running);
+    // Sets the brightness of the state or the night, as the board's clock
+    // says, and waits for the next instant the night may begin or end.
+    void FollowNight();
     void Report();
     void Warn(const QString& Message);
 
@@ -78,6 +84,9 @@ private:
     std::unique_ptr<TSignLink> FLink;
     std::unique_ptr<TFrameWatchdog> FWatchdog;
     QTimer FAlertEnd;
+    int FDayBrightness = 100;        // percent: the state's brightness
+    std::optional<TNightSchedule> FNight;
+    QTimer* FNightChange;            // a child: the next instant the night may begin or end
     std::optional<TSignState> FAlert;   // what the board shows during the alert on show; none without one
     qint64 FShowPosition = 0;        // where the show stood when the alert came
     bool FPausing = false;           // a stop the fleet asked for, which does not end the program

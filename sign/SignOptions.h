@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrokerSettings.h"
+#include "NightSchedule.h"
 #include "ShowSettings.h"
 
 #include <DotTicker/DotMapping.h>
@@ -24,6 +25,7 @@ struct TSignOptions : TShowSettings
     TDotMapping Mapping;              // of the outputs that are wired
     int FramesPerSecond = 40;
     int Brightness = 100;            // percent, 0 to 100: the sign's own, which the fleet may change
+    std::optional<TNightSchedule> Night;   // when the sign dims, with --night-from, --night-until and --night-brightness
     std::optional<qint64> Epoch;     // with --epoch: milliseconds since 1970 UTC that the show counts from
 
     std::optional<TBrokerSettings> Broker;   // the fleet's broker, with --mqtt

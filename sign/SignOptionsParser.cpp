@@ -65,6 +65,10 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("color-order"), QStringLiteral("Order of each LED's colour bytes (default rgb)."), QStringLiteral("rgb|grb|bgr")},
         {QStringLiteral("brightness"), QStringLiteral("Factor for every colour byte sent to the LEDs wired as these options say, 0 to 1 (default 1): how bright these LEDs are at --sign-brightness 100."), QStringLiteral("factor")},
         {QStringLiteral("sign-brightness"), QStringLiteral("The sign's brightness in percent, 0 to 100 (default 100), which the fleet's \"brightness\" sets: every LED output's colour bytes are multiplied by it, and by --brightness where that applies."), QStringLiteral("percent")},
+        {QStringLiteral("night-from"), QStringLiteral("The night's first minute, HH:MM in --night-time-zone's local time: from then until --night-until the sign's brightness is --night-brightness."), QStringLiteral("HH:MM")},
+        {QStringLiteral("night-until"), QStringLiteral("The first minute after the night, HH:MM; before --night-from, the night runs across midnight."), QStringLiteral("HH:MM")},
+        {QStringLiteral("night-brightness"), QStringLiteral("The sign's brightness in percent at night, 0 to 100."), QStringLiteral("percent")},
+        {QStringLiteral("night-time-zone"), QStringLiteral("The zone whose clock the night follows, such as Asia/Tokyo (default: the system's)."), QStringLiteral("zone")},
         {QStringLiteral("sign-id"), QStringLiteral("With --mqtt: the sign's name in the fleet (default: the host name)."), QStringLiteral("id")},
         {QStringLiteral("group"), QStringLiteral("With --mqtt: a group the sign belongs to; repeat for more, later groups override earlier ones."), QStringLiteral("name")},
         {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed. A link still busy with the last frame skips the next whole, and says so."), QStringLiteral("n")},
@@ -97,6 +101,7 @@ TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments, const QProc
         {QStringLiteral("rgb"), QStringLiteral("grb"), QStringLiteral("bgr")}, options.Mapping.ColorOrder));
     options.Mapping.Brightness = Brightness();
     options.Brightness = TShowOptions::Integer(FParser, QStringLiteral("sign-brightness"), 0, 100, options.Brightness);
+    options.Night = Night();
     options.FramesPerSecond = TShowOptions::Integer(FParser, QStringLiteral("fps"), 1, 1000, options.FramesPerSecond);
 
     static_cast<TShowSettings&>(options) = TShowOptions::Read(FParser, options);
@@ -292,6 +297,24 @@ std::optional<qint64> TSignOptionsParser::Epoch() const
         throw TCommandError(QStringLiteral("--epoch: expected an ISO 8601 time with its zone, such as 2026-12-14T09:00:00Z, "
                                           "or milliseconds since 1970, from 1970 to 9999; got '%1'").arg(text));
     return milliseconds;
+}
+
+std::optional<TNightSchedule> TSignOptionsParser::Night() const
+{
+    const QStringList needed = {QStringLiteral("night-from"), QStringLiteral("night-until"), QStringLiteral("night-brightness")};
+    const bool anySet = std::any_of(needed.cbegin(), needed.cend(), [this](const QString& Name) { return FParser.isSet(Name); })
+                        || FParser.isSet(QStringLiteral("night-time-zone"));
+    if (!anySet)
+        return std::nullopt;
+    for (const QString& name : needed)
+        if (!FParser.isSet(name))
+            throw TCommandError(QStringLiteral("--%1 missing: a night needs --night-from, --night-until and --night-brightness").arg(name));
+    try {
+        return TNightSchedule::FromText(FParser.value(needed[0]), FParser.value(needed[1]), FParser.value(needed[2]),
+                                        FParser.value(QStringLiteral("night-time-zone")), QStringLiteral("--night-"));
+    } catch (const TFleetError& error) {
+        throw TCommandError(QString::fromUtf8(error.what()));
+    }
 }
 
 double TSignOptionsParser::Brightness() const

@@ -41,6 +41,9 @@ private:
     // The instant of --epoch in milliseconds since 1970; none without it.
     std::optional<qint64> Epoch() const;
     double Brightness() const;
+    // The night of --night-from, --night-until, --night-brightness and
+    // --night-time-zone; none without them.
+    std::optional<TNightSchedule> Night() const;
 
     QStringList FWarnings;
 };

@@ -145,6 +145,23 @@ TEST(WallBoardTest, PictureAtTheSignsBrightness)
                 colours.append(dimmed.pixel(x, y) & 0xFFFFFF);
     std::sort(colours.begin(), colours.end());
     EXPECT_EQ(colours, (QList<QRgb>{0x000000, 0x081020, 0x804000}));
+
+    // At night, by the board's clock, the night's brightness.
+    const QJsonObject night{{QStringLiteral("from"), QStringLiteral("23:00")}, {QStringLiteral("until"), QStringLiteral("05:30")},
+                            {QStringLiteral("brightness"), 0}, {QStringLiteral("timeZone"), QStringLiteral("Asia/Tokyo")}};
+    const struct {
+        const char* Time;
+        bool Dark;
+    } times[] = {{"2026-12-14T22:59:59.999+09:00", false}, {"2026-12-14T23:00:00+09:00", true},
+                 {"2026-12-15T05:29:59.999+09:00", true}, {"2026-12-15T05:30:00+09:00", false}};
+    for (const auto& time : times) {
+        clock.Now = QDateTime::fromString(QString::fromLatin1(time.Time), Qt::ISODateWithMs).toMSecsSinceEpoch();
+        board.ApplyState(SignState({{QStringLiteral("line"), 1}, {QStringLiteral("night"), night}}));
+        const QImage picture = board.Picture().convertToFormat(QImage::Format_RGB32);
+        QImage black(picture.size(), QImage::Format_RGB32);
+        black.fill(Qt::black);
+        EXPECT_EQ(picture == black, time.Dark) << time.Time;
+    }
 }
 
 // A state the signs' own reader refuses leaves the board as it was.

@@ -1,7 +1,11 @@
+#include "CommandError.h"
 #include "Sign.h"
 #include "SignOptionsParser.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QNetworkDatagram>
+#include <QTimer>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <memory>
@@ -79,6 +83,77 @@ TEST(SignLeds, OnlyLitDotsLightAtTheSignsBrightness)
             }
         }
         EXPECT_GT(lit, Leds / 20) << name << ": too few lit dots to show anything";
+    }
+}
+
+qint64 At(const char* Iso8601)
+{
+    return QDateTime::fromString(QString::fromLatin1(Iso8601), Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
+
+// At night the sign sends at the night's brightness, by the board's clock:
+// the sign waits for the night's next boundary (a millisecond past it), not
+// polling, and at each it changes. The brightness in force when it starts is
+// the clock's too.
+TEST(SignLeds, DimsForTheNightByTheClock)
+{
+    qint64 clock = At("2026-12-14T22:59:59.000+09:00");
+    TSignOptionsParser parser;
+    const TSignOptions options = parser.Parse({"dotticker-sign", "--headless", "--line", "x", "--rgb-out", "/dev/null",
+                                               "--sign-brightness", "80", "--night-from", "23:00", "--night-until", "05:30",
+                                               "--night-brightness", "10", "--night-time-zone", "Asia/Tokyo"});
+    ASSERT_TRUE(options.Night);
+    const struct {
+        const char* Time;       // the board's clock when the sign checks
+        int Brightness;
+        qint64 Wait;            // until the next check
+    } steps[] = {
+        {"2026-12-14T22:59:59.000+09:00", 80, 1000 + 1},
+        {"2026-12-14T23:00:00.001+09:00", 10, (6 * 60 + 30) * 60000},
+        {"2026-12-15T05:30:00.001+09:00", 80, (17 * 60 + 30) * 60000},
+        {"2026-12-15T22:59:59.999+09:00", 80, 2},      // fired early: waits the rest
+        {"2026-12-15T23:00:00.000+09:00", 10, (6 * 60 + 30) * 60000 + 1},
+    };
+    TSign sign(options);
+    sign.Board().setClock([&clock] { return clock; });
+    sign.Start();
+    auto* nightChange = sign.findChild<QTimer*>(QStringLiteral("nightChange"));
+    ASSERT_NE(nightChange, nullptr);
+    for (const auto& step : steps) {
+        if (clock != At(step.Time)) {
+            clock = At(step.Time);
+            ASSERT_TRUE(nightChange->isActive()) << step.Time;
+            nightChange->start(0);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(sign.Brightness(), step.Brightness) << step.Time;
+        EXPECT_TRUE(nightChange->isActive()) << step.Time;
+        EXPECT_EQ(nightChange->interval(), step.Wait) << step.Time;
+    }
+}
+
+// A night needs its three options, and each is checked, named in its message.
+TEST(SignLeds, BadNightOptionsAreRefused)
+{
+    const struct {
+        QStringList Options;
+        const char* Message;
+    } cases[] = {
+        {{"--night-from", "23:00", "--night-until", "05:30"}, "--night-brightness missing: a night needs --night-from, --night-until and --night-brightness"},
+        {{"--night-time-zone", "Asia/Tokyo"}, "--night-from missing"},
+        {{"--night-from", "25:00", "--night-until", "05:30", "--night-brightness", "10"}, "--night-from: \"25:00\" is not a time"},
+        {{"--night-from", "23:00", "--night-until", "05:30", "--night-brightness", "10", "--night-time-zone", "Tokyo"},
+         "--night-time-zone: \"Tokyo\" is not a time zone"},
+    };
+    for (const auto& test : cases) {
+        QString message;
+        try {
+            TSignOptionsParser parser;
+            parser.Parse(QStringList{"dotticker-sign", "--line", "x"} + test.Options);
+        } catch (const TCommandError& error) {
+            message = QString::fromUtf8(error.what());
+        }
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(test.Message))) << message.toStdString();
     }
 }
 
