@@ -6,7 +6,10 @@
 #include <QJsonArray>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QSet>
+#include <QDateTime>
 #include <QUdpSocket>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -25,7 +28,8 @@ protected:
         ASSERT_TRUE(FReceiver.bind(QHostAddress::LocalHost, 0));
         QObject::connect(&FReceiver, &QUdpSocket::readyRead, [this] {
             while (FReceiver.hasPendingDatagrams()) {
-                FReceiver.receiveDatagram();
+                const QByteArray leds = FReceiver.receiveDatagram().data().mid(DdpHeader);
+                FBrightest.insert(leds.isEmpty() ? 0 : uchar(*std::max_element(leds.begin(), leds.end(), [](char A, char B) { return uchar(A) < uchar(B); })));
                 ++FDatagrams;
             }
         });
@@ -83,8 +87,10 @@ protected:
         return QTest::qWaitFor([&] { return FDatagrams > before + 5; }, 30000);
     }
 
+    static constexpr int DdpHeader = 10;
     QUdpSocket FReceiver;
     int FDatagrams = 0;
+    QSet<int> FBrightest;   // the brightest byte of each frame received
     QProcess FSign;
 };
 
@@ -152,6 +158,44 @@ TEST_F(SignProgramTest, APausedSignStillFeedsTheWatchdog)
     const qsizetype pings = notify.Seen().count("WATCHDOG=1");
     EXPECT_TRUE(notify.WaitFor("WATCHDOG=1", pings + 3));
     EXPECT_EQ(FSign.state(), QProcess::Running);
+}
+
+// The command line's brightness, spacing and night are the sign's state
+// beneath the fleet's and published with it; the fleet's brightness goes to
+// the LEDs at once.
+TEST_F(SignProgramTest, BrightnessSpacingAndNightFromTheCommandLineAndTheFleet)
+{
+    // A night that begins two hours from now: the sign is at its day's brightness throughout.
+    const QTime now = QDateTime::currentDateTimeUtc().time();
+    const QString from = QTime(now.hour(), 0).addSecs(2 * 3600).toString(QStringLiteral("HH:mm"));
+    const QString until = QTime(now.hour(), 0).addSecs(3 * 3600).toString(QStringLiteral("HH:mm"));
+    StartSign(QStringLiteral("p1-north-pw"), {QStringLiteral("--sign-brightness"), QStringLiteral("50"), QStringLiteral("--spacing"), QStringLiteral("4"),
+                                              QStringLiteral("--night-from"), from, QStringLiteral("--night-until"), until,
+                                              QStringLiteral("--night-brightness"), QStringLiteral("100"), QStringLiteral("--night-time-zone"), QStringLiteral("UTC")});
+    const QJsonObject night{{QStringLiteral("from"), from}, {QStringLiteral("until"), until},
+                            {QStringLiteral("brightness"), 100}, {QStringLiteral("timeZone"), QStringLiteral("UTC")}};
+    ASSERT_TRUE(Published([&](const QJsonObject& State) {
+        return State.value(QStringLiteral("online")).toBool() && State.value(QStringLiteral("brightness")).toInt() == 50
+            && State.value(QStringLiteral("spacing")).toInt() == 4 && State.value(QStringLiteral("night")).toObject() == night;
+    }));
+    // Lime at 50 %: 128 (127.5 rounded).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FBrightest.contains(128); }, 15000)) << "frames at 50 %";
+
+    // The fleet's brightness and a night of the same brightness all day,
+    // at once; the spacing stays the command line's.
+    ASSERT_EQ(Publish(Topics.GroupSet(QStringLiteral("platform-1")),
+                      R"({"brightness": 20, "night": {"from": "00:00", "until": "23:59", "brightness": 20, "timeZone": "UTC"}})"), QString());
+    ASSERT_TRUE(Published([](const QJsonObject& State) {
+        return State.value(QStringLiteral("brightness")).toInt() == 20 && State.value(QStringLiteral("spacing")).toInt() == 4
+            && State.value(QStringLiteral("night")).toObject().value(QStringLiteral("until")) == QStringLiteral("23:59");
+    }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FBrightest.contains(51); }, 15000)) << "frames at 20 %";   // 255 × 0.2
+    FBrightest.clear();
+    EXPECT_TRUE(Showing());
+    EXPECT_TRUE(FBrightest.contains(51));
+    FBrightest.remove(0);
+    FBrightest.remove(51);
+    EXPECT_TRUE(FBrightest.isEmpty()) << "frames brighter than 20 % after the change";
 }
 
 TEST_F(SignProgramTest, KeepsShowingThroughABrokerCrashAndComesBackOnline)
