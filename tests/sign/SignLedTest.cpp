@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -155,6 +158,40 @@ TEST(SignLeds, BadNightOptionsAreRefused)
         }
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(test.Message))) << message.toStdString();
     }
+}
+
+// The night guide's command line and state, as the sign reads them.
+TEST(SignLeds, NightGuideExamplesAreRead)
+{
+    QFile guide(QStringLiteral(NIGHT_GUIDE));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const QRegularExpression blocks(QStringLiteral("```(sh|json)\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
+    int commands = 0;
+    int states = 0;
+    for (auto match = blocks.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch block = match.next();
+        const QString code = block.captured(2);
+        if (block.captured(1) == QLatin1String("json")) {
+            const TSignState state = TSignState::FromJson(code.toUtf8());
+            EXPECT_EQ(state.Night->Brightness, 10);
+            EXPECT_EQ(state.Brightness, 80);
+            ++states;
+            continue;
+        }
+        QStringList arguments = QProcess::splitCommand(QString(code).replace(QStringLiteral("\\\n"), QStringLiteral(" ")));
+        ASSERT_EQ(arguments.value(0), QStringLiteral("dotticker-sign"));
+        TSignOptionsParser parser;
+        const TSignOptions options = parser.Parse(arguments);
+        EXPECT_EQ(options.Width, 3 * 64);
+        EXPECT_EQ(options.DarkColor, clBlack);
+        EXPECT_EQ(options.Brightness, 80);
+        ASSERT_TRUE(options.Night);
+        EXPECT_EQ(options.Night->TimeZone, QByteArray("Asia/Tokyo"));
+        ++commands;
+    }
+    EXPECT_EQ(commands, 1);
+    EXPECT_EQ(states, 1);
 }
 
 } // namespace
