@@ -153,6 +153,8 @@ const controls = {
   unlit: { control: document.getElementById('unlit'), fields: ['unlitColor'], state: value => ({ unlitColor: value.toUpperCase() }) },
   speed: { control: document.getElementById('speed'), fields: ['interval', 'speed'], state: value => ({ speed: Number(value) }) },
   rows: { control: document.getElementById('rows'), fields: ['rows'], state: value => ({ rows: Number(value) }) },
+  spacing: { control: document.getElementById('spacing'), fields: ['spacing'], state: value => ({ spacing: Number(value) }) },
+  brightness: { control: document.getElementById('brightness'), fields: ['brightness'], state: value => ({ brightness: Number(value) }) },
   running: { control: document.getElementById('running'), fields: ['running'], state: value => ({ running: value }) },
 };
 // What each control held when the form was filled: a control that still
@@ -181,6 +183,8 @@ function startValues(key) {
     unlit: given('unlitColor', colorOf) || '#008080',
     speed: String(Math.round(100000 / interval) / 100),
     rows: String(given('rows', value => wholeNumber(value, 1, 100)) || 11),
+    spacing: String(given('spacing', value => wholeNumber(value, 0, 1000)) ?? 0),
+    brightness: String(given('brightness', value => wholeNumber(value, 0, 100)) ?? 100),
     running: running !== false,
   };
 }

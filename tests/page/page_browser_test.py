@@ -201,6 +201,22 @@ def main():
         check((broker.retained('dotticker/group/platform-1/set') or {}).get('rows') != 500, 'the refused set was not published')
         driver.execute_script('const rows = document.getElementById("rows"); rows.max = "100"; rows.value = "11";')
 
+        # A sign's spacing and brightness from the form: only they are published, and the page's
+        # picture is still the one the sign sends to its LEDs, spaced and dimmed alike.
+        Select(driver.find_element(By.ID, 'target')).select_by_value('sign/p1-north')
+        for control, value in [('spacing', '6'), ('brightness', '40')]:
+            field = driver.find_element(By.ID, control)
+            field.clear()
+            field.send_keys(value)
+        driver.find_element(By.ID, 'set').click()
+        check(wait_for(lambda: broker.retained('dotticker/sign/p1-north/set') == {'spacing': 6, 'brightness': 40}, 10),
+              'the sign\'s set holds the spacing and brightness alone: ' + str(broker.retained('dotticker/sign/p1-north/set')))
+        check(wait_for(lambda: {key: (broker.retained('dotticker/sign/p1-north/state') or {}).get(key)
+                                for key in ['spacing', 'brightness']} == {'spacing': 6, 'brightness': 40}, 10),
+              'p1-north reports its new spacing and brightness')
+        check(matches_sign(driver, signs[0]), 'the page shows p1-north spaced and dimmed as its LEDs are')
+        check(form_value(driver, 'brightness') == '40', 'the form shows the sign\'s brightness')
+
         # An alert that appears and ends.
         Select(driver.find_element(By.ID, 'target')).select_by_value('sign/p2-north')
         driver.find_element(By.ID, 'alert-text').send_keys('Delay 5 min')
