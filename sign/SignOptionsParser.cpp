@@ -26,12 +26,13 @@ QString OutputList()
     return list;
 }
 
-// "--sacn, --artnet or --ddp".
-QString OutputOptionNames()
+// "--sacn, --artnet, --ddp or --rgb-out"; with WiredOnly, those wired to LEDs.
+QString OutputOptionNames(bool WiredOnly = false)
 {
     QStringList names;
     for (const DotTicker::OutputKind& kind : DotTicker::outputKinds())
-        names += QStringLiteral("--") + kind.name;
+        if (kind.wired || !WiredOnly)
+            names += QStringLiteral("--") + kind.name;
     const QString last = names.takeLast();
     return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
@@ -42,6 +43,7 @@ TSignOptionsParser::TSignOptionsParser()
     : TOptionsParser(QStringLiteral(
         "Runs a show of the LED board live: in a window, full screen, or without a\n"
         "screen, and into LED outputs, each asked for by its option:\n") + OutputList() + QStringLiteral(
+        "With ") + OutputOptionNames(true) + QStringLiteral(" unlit dots are black unless --dark is given.\n"
         "A lines file is watched: when it changes, its lines become the board's\n"
         "lines and the show goes on with the line after the one on show.\n"
         "Esc, closing the window, SIGINT, SIGTERM or SIGHUP end the show; with\n"
