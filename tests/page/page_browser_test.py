@@ -119,7 +119,8 @@ def main():
              pagetest.Sign(sign_program, broker, directory, 'p1-south', ['platform-1'],
                            SHOW + ['--line', 'Osaka 10:12', '--rows', str(SOUTH_ROWS), '--dark', SOUTH_UNLIT]),
              pagetest.Sign(sign_program, broker, directory, 'p2-north', ['platform-2'], SHOW + ['--line', 'Kyoto 10:20', '--light', '#FF8000'])]
-    server = pagetest.Server(fleet, ['--mqtt', broker.url(), '--mqtt-user', 'operator', '--width', str(WIDTH),
+    # The wall's boards in dot columns, the signs' in pixels: the same width.
+    server = pagetest.Server(fleet, ['--mqtt', broker.url(), '--mqtt-user', 'operator', '--columns', str(COLUMNS),
                                      '--listen', '127.0.0.1:0'],
                              env=pagetest.environment(DOTTICKER_MQTT_PASSWORD='operator-pw'))
     foreign = http.server.ThreadingHTTPServer(('127.0.0.1', 0), http.server.SimpleHTTPRequestHandler)
