@@ -45,7 +45,7 @@ TSign::TSign(const TSignOptions& Options)
     : FLoops(FBoard.engine(), Options.Loops)
     , FDayBrightness(Options.Brightness)
     , FNight(Options.Night)
-    , FNightChange(new QTimer(this))
+    , FNightChange(this)
 {
     SetUpShow(FBoard, Options);
     // Its place in a row of signs, and the clock that keeps it in step. The
@@ -68,10 +68,10 @@ TSign::TSign(const TSignOptions& Options)
     for (const DotTicker::OutputRequest& output : Options.Outputs)
         FOutput->AddSink(output.createSink(), output.kind->wired ? Options.Mapping : TDotMapping());
     FOutput->SetBrightness(Options.Brightness);
-    FNightChange->setObjectName(QStringLiteral("nightChange"));
-    FNightChange->setSingleShot(true);
-    FNightChange->setTimerType(Qt::PreciseTimer);
-    connect(FNightChange, &QTimer::timeout, this, &TSign::FollowNight);
+    FNightChange.setObjectName(QStringLiteral("nightChange"));
+    FNightChange.setSingleShot(true);
+    FNightChange.setTimerType(Qt::PreciseTimer);
+    connect(&FNightChange, &QTimer::timeout, this, &TSign::FollowNight);
     connect(FOutput.get(), &TLedOutput::sendFailed, this, &TSign::Warn);
 
     WatchLinesFile(Options.LinesFile, Options.Lines);
@@ -155,13 +155,13 @@ void TSign::FollowNight()
     const qint64 now = FBoard.engine().clockNow();
     FOutput->SetBrightness(FNight && FNight->IsNight(now) ? FNight->Brightness : FDayBrightness);
     if (!FNight) {
-        FNightChange->stop();
+        FNightChange.stop();
         return;
     }
     // A millisecond after the change, so that the clock is sure to have
     // passed it; a timer that fires early finds the change still ahead and
     // waits the rest.
-    FNightChange->start(static_cast<int>(FNight->NextChange(now) - now + 1));
+    FNightChange.start(static_cast<int>(FNight->NextChange(now) - now + 1));
 }
 
 DotTicker::OffscreenShow& TSign::Board()

@@ -86,7 +86,7 @@ private:
     QTimer FAlertEnd;
     int FDayBrightness = 100;        // percent: the state's brightness
     std::optional<TNightSchedule> FNight;
-    QTimer* FNightChange;            // a child: the next instant the night may begin or end
+    QTimer FNightChange;             // a child: the next instant the night may begin or end
     std::optional<TSignState> FAlert;   // what the board shows during the alert on show; none without one
     qint64 FShowPosition = 0;        // where the show stood when the alert came
     bool FPausing = false;           // a stop the fleet asked for, which does not end the program
