@@ -106,4 +106,16 @@ TEST(ApplySignState, OnAClockThePictureIsTheStatesWhateverCameBefore)
     }
 }
 
+// The state's spacing goes to the show; a state without one puts back the
+// sign's default, none.
+TEST(ApplySignState, SpacingOrNone)
+{
+    qint64 clock = Epoch;
+    const auto show = MakeShow(clock);
+    DotTicker::applySignState(*show, Changed([](TSignState& State) { State.Spacing = 9; }));
+    EXPECT_EQ(show->spacing(), 9);
+    DotTicker::applySignState(*show, ClockState());
+    EXPECT_EQ(show->spacing(), 0);
+}
+
 } // namespace
