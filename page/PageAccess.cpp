@@ -66,7 +66,9 @@ TPageAccess::TLogIn TPageAccess::LogIn(const QHostAddress& Address, const QByteA
         return TLogIn::Paused;
     if (CheckPassword(Password))
         return TLogIn::Accepted;
-    FPausedUntil.insert(client, now + LoginPause);
+    // The pause runs from the refusal: on a slow or busy machine the hash alone
+    // can take a second, which would leave no pause at all.
+    FPausedUntil.insert(client, FClock() + LoginPause);
     return TLogIn::Refused;
 }
 

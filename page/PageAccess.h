@@ -18,11 +18,11 @@
 //
 // Guessing the password is slowed for the client who guesses, never for
 // everyone: after a wrong password no password from that client is tried
-// for a second. A pause for everyone would let anyone who sends wrong
-// passwords keep the operator out; this way the operator's right password is
-// taken at once from any other client. A client is one address, or an IPv6
-// address's /64 network (what one host usually has), so that a host cannot
-// guess from a fresh address each time.
+// for a second from the refusal. A pause for everyone would let anyone who
+// sends wrong passwords keep the operator out; this way the operator's right
+// password is taken at once from any other client. A client is one address,
+// or an IPv6 address's /64 network (what one host usually has), so that a
+// host cannot guess from a fresh address each time.
 class TPageAccess
 {
 public:

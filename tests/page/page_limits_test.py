@@ -52,26 +52,37 @@ def connect(port, source='127.0.0.1'):
     return link
 
 
-def read_answer(link):
-    """The status and body of one answer; None when the connection ends first."""
+def read_answers(link, count):
+    """The status and body of each of count answers in a row; fewer when the
+    connection ends first."""
+    answers = []
     data = b''
     try:
-        while b'\r\n\r\n' not in data:
-            chunk = link.recv(64 * KIB)
-            if not chunk:
-                return None
-            data += chunk
-        head, body = data.split(b'\r\n\r\n', 1)
-        length = next((int(line.split(b':', 1)[1]) for line in head.split(b'\r\n')
-                       if line.lower().startswith(b'content-length:')), 0)
-        while len(body) < length:
-            chunk = link.recv(64 * KIB)
-            if not chunk:
-                return None
-            body += chunk
-        return int(head.split()[1]), body
+        while len(answers) < count:
+            while b'\r\n\r\n' not in data:
+                chunk = link.recv(64 * KIB)
+                if not chunk:
+                    return answers
+                data += chunk
+            head, data = data.split(b'\r\n\r\n', 1)
+            length = next((int(line.split(b':', 1)[1]) for line in head.split(b'\r\n')
+                           if line.lower().startswith(b'content-length:')), 0)
+            while len(data) < length:
+                chunk = link.recv(64 * KIB)
+                if not chunk:
+                    return answers
+                data += chunk
+            answers.append((int(head.split()[1]), data[:length]))
+            data = data[length:]
     except (ConnectionResetError, socket.timeout):
-        return None
+        pass
+    return answers
+
+
+def read_answer(link):
+    """The status and body of one answer; None when the connection ends first."""
+    answers = read_answers(link, 1)
+    return answers[0] if answers else None
 
 
 def get(link, port, path='/'):
@@ -397,21 +408,34 @@ def login_and_timeout(fleet):
     half.settimeout(30)
     half.sendall(f'GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n'.encode())
 
-    def log_in(source, password):
-        form = b'password=' + password.replace(' ', '+').encode()
+    def send_passwords(source, *passwords):
+        """A connection from source on which passwords are sent at once, one request behind the other."""
         link = connect(port, source)
-        link.sendall(f'POST /login HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{port}\r\n'
-                     f'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: {len(form)}\r\n\r\n'.encode() + form)
-        answer = read_answer(link)
+        for password in passwords:
+            form = b'password=' + password.replace(' ', '+').encode()
+            link.sendall(f'POST /login HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{port}\r\n'
+                         f'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: {len(form)}\r\n\r\n'.encode()
+                         + form)
+        return link
+
+    def statuses(link, count):
+        """The statuses of count answers on link, None for each that does not come; link is closed."""
+        answers = read_answers(link, count)
         link.close()
-        return answer[0] if answer else None
+        return [answer[0] for answer in answers] + [None] * (count - len(answers))
 
     try:
         for _ in range(5):
-            guess = log_in('127.0.0.2', 'wrong')
+            # The guesser's next password waits in the server's socket behind
+            # the wrong one, so it is read within the pause however long the
+            # server takes to work out the refusal (a busy machine can take a
+            # second over the hash); the operator's is sent meanwhile.
+            guesser = send_passwords('127.0.0.2', 'wrong', PASSWORD)
+            operator = send_passwords('127.0.0.1', PASSWORD)
+            guess, right = statuses(guesser, 2)
             check(guess in (401, 429), f'a guess is refused ({guess})')
-            check(log_in('127.0.0.2', PASSWORD) == 429, 'right after a wrong password, the guesser\'s next is not tried')
-            status = log_in('127.0.0.1', PASSWORD)
+            check(right == 429, f'right after a wrong password, the guesser\'s next is not tried ({right})')
+            status = statuses(operator, 1)[0]
             check(status == 303, f'meanwhile the operator\'s right password is taken at once ({status})')
         answer = read_answer(half)
         check(answer is not None and answer[0] == 408, f'a request not whole within 10 s is refused with 408 ({answer})')
