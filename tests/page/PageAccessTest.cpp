@@ -1,6 +1,8 @@
 #include "PageAccess.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -111,6 +113,26 @@ TEST(PageAccessTest, AWrongPasswordPausesOnlyItsClient)
     EXPECT_EQ(access.LogIn(guesser, "wrong"), TLogIn::Paused);
     now += 500;
     EXPECT_EQ(access.LogIn(guesser, "right"), TLogIn::Accepted);
+}
+
+// The pause runs from the refusal, not from when the password came: the
+// hash of a wrong password takes a while (a second on a busy machine) and must
+// not use up the pause. Here time runs for real while the hash is worked out,
+// then stops 2 ms past a pause from when the password came: far less than the
+// hash of 100,000 rounds takes, so the pause from the refusal still holds.
+TEST(PageAccessTest, APauseRunsFromTheRefusal)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::optional<qint64> stopped;
+    TPageAccess access(QHostAddress(QStringLiteral("10.0.0.5")), false, "right",
+                       [&] { return stopped ? *stopped : elapsed.elapsed(); });
+    const QHostAddress guesser(QStringLiteral("192.0.2.7"));
+
+    const qint64 came = elapsed.elapsed();
+    EXPECT_EQ(access.LogIn(guesser, "wrong"), TPageAccess::TLogIn::Refused);
+    stopped = came + 1000 + 2;
+    EXPECT_EQ(access.LogIn(guesser, "right"), TPageAccess::TLogIn::Paused);
 }
 
 // One host cannot escape its pause by changing its address within its /64.
