@@ -409,13 +409,15 @@ def login_and_timeout(fleet):
     half.sendall(f'GET / HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\n'.encode())
 
     def send_passwords(source, *passwords):
-        """A connection from source on which passwords are sent at once, one request behind the other."""
-        link = connect(port, source)
+        """A connection from source on which passwords are sent in one write, one request behind the other."""
+        requests = b''
         for password in passwords:
             form = b'password=' + password.replace(' ', '+').encode()
-            link.sendall(f'POST /login HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{port}\r\n'
+            requests += (f'POST /login HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nOrigin: http://127.0.0.1:{port}\r\n'
                          f'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: {len(form)}\r\n\r\n'.encode()
                          + form)
+        link = connect(port, source)
+        link.sendall(requests)
         return link
 
     def statuses(link, count):
