@@ -62,12 +62,24 @@ TSignLink::TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const
     connect(&FConnection, &TBrokerConnection::subscriptionRefused, this, [this](const QString& Filter, const QString& Reason) {
         ReportError(QStringLiteral("cannot subscribe to %1: %2").arg(Filter, Reason));
     });
-    connect(&FConnection, &TBrokerConnection::published, this, [this](int, const QString& Refusal) {
-        if (!Refusal.isEmpty())
+    connect(&FConnection, &TBrokerConnection::published, this, [this](int MessageId, const QString& Refusal) {
+        const QString configuration = FConfigurationsSent.take(MessageId);
+        if (Refusal.isEmpty())
+            return;
+        if (!configuration.isEmpty())
+            ReportError(QStringLiteral("the broker refused Home Assistant's configuration on %1: %2").arg(configuration, Refusal));
+        else
             Tell(QStringLiteral("the broker refused the sign's state on %1: %2").arg(FTopics.SignState(FSignId), Refusal));
     });
     FPublish.setSingleShot(true);
     connect(&FPublish, &QTimer::timeout, this, &TSignLink::PublishState);
+}
+
+void TSignLink::EnableHomeAssistant(const THomeAssistant& HomeAssistant)
+{
+    FChangeTopic = FTopics.SignChange(FSignId);
+    FConfigurations = HomeAssistant.Configurations();
+    FConnection.Subscribe({FChangeTopic});
 }
 
 void TSignLink::Open()
@@ -117,7 +129,19 @@ const TBrokerConnection& TSignLink::Connection() const
 void TSignLink::Connected()
 {
     FLastProblem.clear();
+    PublishConfigurations();
     PublishState();
+}
+
+void TSignLink::PublishConfigurations()
+{
+    FConfigurationsSent.clear();
+    for (const THomeAssistant::TMessage& message : std::as_const(FConfigurations)) {
+        if (const int messageId = FConnection.Publish(message.Topic, message.Payload, true))
+            FConfigurationsSent.insert(messageId, message.Topic);
+        else
+            ReportError(QStringLiteral("Home Assistant's configuration on %1: %2").arg(message.Topic, FConnection.PublishError()));
+    }
 }
 
 void TSignLink::Received(const QString& Topic, const QByteArray& Payload)
@@ -126,6 +150,8 @@ void TSignLink::Received(const QString& Topic, const QByteArray& Payload)
         ApplySet(Topic, Payload);
     else if (FAlertTopics.contains(Topic))
         ApplyAlert(Topic, Payload);
+    else if (!FChangeTopic.isEmpty() && Topic == FChangeTopic)
+        ApplyChange(Topic, Payload);
     else if (Topic == FTopics.SignState(FSignId))
         OthersState(Payload);
 }
@@ -142,6 +168,25 @@ void TSignLink::ApplySet(const QString& Topic, const QByteArray& Payload)
             return;
         }
     }
+    Applied();
+}
+
+void TSignLink::ApplyChange(const QString& Topic, const QByteArray& Payload)
+{
+    // Read as a set is, its fields go over those of the sign's own object,
+    // until the next set for the sign replaces the object whole.
+    try {
+        const TSignState change = TSignState::FromJson(Payload);
+        FObjects[FTopics.SignSet(FSignId)].Override(change);
+    } catch (const TFleetError& error) {
+        ReportError(QStringLiteral("%1: %2").arg(Topic, QString::fromUtf8(error.what())));
+        return;
+    }
+    Applied();
+}
+
+void TSignLink::Applied()
+{
     FError.clear();
     Merge();
     PublishSoon();

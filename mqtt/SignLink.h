@@ -2,6 +2,7 @@
 
 #include "Alert.h"
 #include "BrokerConnection.h"
+#include "HomeAssistant.h"
 #include "SignState.h"
 #include "Topics.h"
 
@@ -14,8 +15,9 @@
 // the sign and of its groups, and works out what the sign should show: the
 // command line's state, over it each group's object in the order the groups
 // are given, then the sign's own; an empty retained message removes a topic's
-// object. A message that is not valid changes nothing: its error goes into
-// the published state and to problem().
+// object. With Home Assistant a message on the sign's change topic puts its
+// fields over the sign's own object. A message that is not valid changes
+// nothing: its error goes into the published state and to problem().
 //
 // It publishes the sign's state, retained, on PREFIX/sign/ID/state: the state
 // in force, "online": true, its groups, the line on show, running, the alert
@@ -41,6 +43,10 @@ public:
     TSignLink(const TBrokerSettings& Broker, const TTopics& Topics, const QString& SignId, const QStringList& Groups,
               const TSignState& Base, QObject* Parent = nullptr);
 
+    // Before Open(): the sign also takes changes on its change topic, and
+    // announces itself to Home Assistant with HomeAssistant's configurations,
+    // retained, at every connection.
+    void EnableHomeAssistant(const THomeAssistant& HomeAssistant);
     // Starts connecting; what arrives is applied from then on.
     void Open();
     // The state in force.
@@ -79,6 +85,10 @@ private:
     void Received(const QString& Topic, const QByteArray& Payload);
     void ApplySet(const QString& Topic, const QByteArray& Payload);
     void ApplyAlert(const QString& Topic, const QByteArray& Payload);
+    void ApplyChange(const QString& Topic, const QByteArray& Payload);
+    // A message took effect: the error it might have left goes, and the state follows.
+    void Applied();
+    void PublishConfigurations();
     // A state of this sign's id that another client published.
     void OthersState(const QByteArray& Payload);
     void Merge();
@@ -94,6 +104,9 @@ private:
     QStringList FGroups;             // in the order given, for the published state
     QStringList FSetTopics;          // the groups' set topics in their order, then the sign's
     QStringList FAlertTopics;
+    QString FChangeTopic;            // empty without Home Assistant
+    QList<THomeAssistant::TMessage> FConfigurations;
+    QHash<int, QString> FConfigurationsSent;   // topic by message id, until the broker answers
     TSignState FBase;
     QHash<QString, TSignState> FObjects;   // by set topic
     TSignState FState;

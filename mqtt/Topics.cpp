@@ -17,12 +17,7 @@ bool IsTopicText(const QString& Text)
 TTopics::TTopics(const QString& Prefix)
     : FPrefix(Prefix)
 {
-    // A topic that starts with $ is the broker's own ($SYS).
-    if (Prefix.isEmpty() || !IsTopicText(Prefix) || Prefix.startsWith(QLatin1Char('/')) || Prefix.endsWith(QLatin1Char('/'))
-        || Prefix.startsWith(QLatin1Char('$')))
-        throw TFleetError(QStringLiteral("topic prefix \"%1\": expected one or more topic levels without +, #, control "
-                                         "characters or noncharacters, not starting with $ or /, not ending with /")
-                              .arg(MqttString::Shown(Prefix.left(100))));
+    CheckPrefix(Prefix, QStringLiteral("topic prefix"));
 }
 
 QString TTopics::GroupSet(const QString& Group) const
@@ -43,6 +38,11 @@ QString TTopics::SignSet(const QString& Sign) const
 QString TTopics::SignAlert(const QString& Sign) const
 {
     return Topic(QStringLiteral("sign"), Sign, QStringLiteral("alert"));
+}
+
+QString TTopics::SignChange(const QString& Sign) const
+{
+    return Topic(QStringLiteral("sign"), Sign, QStringLiteral("change"));
 }
 
 QString TTopics::SignState(const QString& Sign) const
@@ -71,6 +71,16 @@ void TTopics::CheckName(const QString& Name, const QString& What)
         throw TFleetError(QStringLiteral("%1 name \"%2\": expected 1 to 100 characters without /, +, #, control "
                                          "characters or noncharacters")
                               .arg(What, MqttString::Shown(Name.left(100))));
+}
+
+void TTopics::CheckPrefix(const QString& Prefix, const QString& What)
+{
+    // A topic that starts with $ is the broker's own ($SYS).
+    if (Prefix.isEmpty() || !IsTopicText(Prefix) || Prefix.startsWith(QLatin1Char('/')) || Prefix.endsWith(QLatin1Char('/'))
+        || Prefix.startsWith(QLatin1Char('$')))
+        throw TFleetError(QStringLiteral("%1 \"%2\": expected one or more topic levels without +, #, control "
+                                         "characters or noncharacters, not starting with $ or /, not ending with /")
+                              .arg(What, MqttString::Shown(Prefix.left(100))));
 }
 
 QString TTopics::Topic(const QString& Kind, const QString& Name, const QString& Leaf) const

@@ -7,6 +7,8 @@
 //   PREFIX/group/NAME/alert   an alert for the group's signs; empty cancels
 //   PREFIX/sign/ID/set        retained: what sign ID should show, over its groups
 //   PREFIX/sign/ID/alert      an alert for sign ID; empty cancels
+//   PREFIX/sign/ID/change     not retained: fields that replace those of sign ID's set
+//                             until its next set (Home Assistant's commands)
 //   PREFIX/sign/ID/state      retained, published by sign ID: what it shows, online or not
 class TTopics
 {
@@ -23,6 +25,7 @@ public:
     QString GroupAlert(const QString& Group) const;
     QString SignSet(const QString& Sign) const;
     QString SignAlert(const QString& Sign) const;
+    QString SignChange(const QString& Sign) const;
     QString SignState(const QString& Sign) const;
     // The filter of every sign's state topic.
     QString AllSignStates() const;
@@ -31,6 +34,9 @@ public:
 
     // Throws TFleetError, naming What ("sign", "group"), unless Name can be one level of a topic.
     static void CheckName(const QString& Name, const QString& What);
+    // Throws TFleetError, naming What ("topic prefix"), unless Prefix can be
+    // the first levels of the topics a client publishes to, as above.
+    static void CheckPrefix(const QString& Prefix, const QString& What);
 
 private:
     QString Topic(const QString& Kind, const QString& Name, const QString& Leaf) const;

@@ -19,7 +19,7 @@ packages=(
     ola ola-python iproute2 util-linux ffmpeg libfaketime
     qt6-tools-dev
     dpkg-dev file lintian help2man systemd
-    mosquitto mosquitto-clients libmosquitto-dev openssl libsystemd-dev
+    mosquitto mosquitto-clients libmosquitto-dev openssl libsystemd-dev python3-jinja2
     qt6-websockets-dev chromium chromium-driver python3-selenium
     xfonts-base xfonts-efont-unicode xfonts-unifont xfonts-mplus xfonts-shinonome fonts-misaki
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn

@@ -4,6 +4,7 @@
 #include "ServiceManager.h"
 #include "ShowSetup.h"
 
+#include <DotTicker/DotTickerVersion.h>
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -79,6 +80,9 @@ TSign::TSign(const TSignOptions& Options)
     if (Options.Broker) {
         FLink = std::make_unique<TSignLink>(*Options.Broker, TTopics(Options.TopicPrefix), Options.SignId, Options.Groups,
                                             CommandLineState(Options, FBoard));
+        if (!Options.HomeAssistantPrefix.isEmpty())
+            FLink->EnableHomeAssistant(THomeAssistant(Options.HomeAssistantPrefix, TTopics(Options.TopicPrefix), Options.SignId,
+                                                      QStringLiteral(DOTTICKER_VERSION_STRING)));
         connect(FLink.get(), &TSignLink::stateChanged, this, &TSign::ApplyState);
         connect(FLink.get(), &TSignLink::alertReceived, this, &TSign::ShowAlert);
         connect(FLink.get(), &TSignLink::alertCancelled, this, &TSign::EndAlert);

@@ -32,4 +32,5 @@ struct TSignOptions : TShowSettings
     QString TopicPrefix;
     QString SignId;                  // the sign's name in the fleet; default: the host name
     QStringList Groups;              // in the order given: later groups override earlier ones
+    QString HomeAssistantPrefix;     // Home Assistant's discovery prefix, with --ha-discovery; empty without
 };

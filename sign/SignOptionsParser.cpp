@@ -37,6 +37,18 @@ QString OutputOptionNames(bool WiredOnly = false)
     return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
+// --ha-discovery alone means Home Assistant's own prefix; another is given
+// as --ha-discovery=PREFIX.
+QStringList WithDefaultPrefix(QStringList Arguments)
+{
+    const qsizetype end = Arguments.indexOf(QStringLiteral("--"));
+    for (qsizetype index = 1; index < (end < 0 ? Arguments.size() : end); ++index) {
+        if (Arguments.at(index) == QLatin1String("--ha-discovery"))
+            Arguments[index] = QStringLiteral("--ha-discovery=homeassistant");
+    }
+    return Arguments;
+}
+
 } // namespace
 
 TSignOptionsParser::TSignOptionsParser()
@@ -73,6 +85,7 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("night-time-zone"), QStringLiteral("The zone whose clock the night follows, such as Asia/Tokyo (default: the system's)."), QStringLiteral("zone")},
         {QStringLiteral("sign-id"), QStringLiteral("With --mqtt: the sign's name in the fleet (default: the host name)."), QStringLiteral("id")},
         {QStringLiteral("group"), QStringLiteral("With --mqtt: a group the sign belongs to; repeat for more, later groups override earlier ones."), QStringLiteral("name")},
+        {QStringLiteral("ha-discovery"), QStringLiteral("With --mqtt: announces the sign to Home Assistant under this discovery prefix (--ha-discovery alone: homeassistant), and takes its commands."), QStringLiteral("prefix")},
         {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed. A link still busy with the last frame skips the next whole, and says so."), QStringLiteral("n")},
         {QStringLiteral("epoch"), QStringLiteral("Follows the clock: the show is where it would be had it started at this instant, so signs with the same lines, geometry, font and epoch show the same column at the same instant, and a restarted sign comes back in step. An ISO 8601 time with its zone (2026-12-14T09:00:00Z) or milliseconds since 1970. The show loops: not with --loops."), QStringLiteral("time")},
     });
@@ -81,7 +94,7 @@ TSignOptionsParser::TSignOptionsParser()
 TSignOptions TSignOptionsParser::Parse(const QStringList& Arguments, const QProcessEnvironment& Environment)
 {
     const TConfigFile::TConfig config =
-        TConfigFile::Read(FParser, Arguments, Environment, {{QStringLiteral("mqtt-password"), QStringLiteral("DOTTICKER_MQTT_PASSWORD")}});
+        TConfigFile::Read(FParser, WithDefaultPrefix(Arguments), Environment, {{QStringLiteral("mqtt-password"), QStringLiteral("DOTTICKER_MQTT_PASSWORD")}});
     FWarnings = config.Warnings;
     TSignOptions options;
     if (!ReadArguments(config.Arguments))
@@ -160,7 +173,7 @@ QStringList TSignOptionsParser::ChangedOptions(const TSignOptionsParser& Other) 
 void TSignOptionsParser::ReadFleet(TSignOptions& Options, const QProcessEnvironment& Environment) const
 {
     if (!FParser.isSet(QStringLiteral("mqtt"))) {
-        for (const char* name : {"mqtt-ca", "mqtt-cert", "mqtt-key", "mqtt-user", "mqtt-password-file", "topic-prefix", "sign-id", "group"})
+        for (const char* name : {"mqtt-ca", "mqtt-cert", "mqtt-key", "mqtt-user", "mqtt-password-file", "topic-prefix", "sign-id", "group", "ha-discovery"})
             if (FParser.isSet(QLatin1String(name)))
                 throw TCommandError(QStringLiteral("--%1 needs --mqtt").arg(QLatin1String(name)));
         return;
@@ -174,6 +187,10 @@ void TSignOptionsParser::ReadFleet(TSignOptions& Options, const QProcessEnvironm
         Options.Groups = FParser.values(QStringLiteral("group"));
         for (const QString& group : Options.Groups)
             TTopics::CheckName(group, QStringLiteral("group"));
+        if (FParser.isSet(QStringLiteral("ha-discovery"))) {
+            Options.HomeAssistantPrefix = FParser.value(QStringLiteral("ha-discovery"));
+            TTopics::CheckPrefix(Options.HomeAssistantPrefix, QStringLiteral("--ha-discovery: discovery prefix"));
+        }
     } catch (const TFleetError& error) {
         throw TCommandError(QString::fromUtf8(error.what()));
     }
