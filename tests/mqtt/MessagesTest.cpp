@@ -2,6 +2,7 @@
 #include "Backoff.h"
 #include "BrokerOptions.h"
 #include "FleetError.h"
+#include "HomeAssistant.h"
 #include "SignState.h"
 #include "Topics.h"
 
@@ -242,11 +243,31 @@ TEST(TopicsTest, TreeUnderThePrefix)
     EXPECT_EQ(topics.GroupAlert(QStringLiteral("platform-1")), QStringLiteral("station/dotticker/group/platform-1/alert"));
     EXPECT_EQ(topics.SignSet(QStringLiteral("p1-north")), QStringLiteral("station/dotticker/sign/p1-north/set"));
     EXPECT_EQ(topics.SignAlert(QStringLiteral("p1-north")), QStringLiteral("station/dotticker/sign/p1-north/alert"));
+    EXPECT_EQ(topics.SignChange(QStringLiteral("p1-north")), QStringLiteral("station/dotticker/sign/p1-north/change"));
     EXPECT_EQ(topics.SignState(QStringLiteral("p1-north")), QStringLiteral("station/dotticker/sign/p1-north/state"));
     EXPECT_EQ(topics.AllSignStates(), QStringLiteral("station/dotticker/sign/+/state"));
     EXPECT_EQ(topics.SignOfState(QStringLiteral("station/dotticker/sign/p1-north/state")), QStringLiteral("p1-north"));
     EXPECT_EQ(topics.SignOfState(QStringLiteral("station/dotticker/sign/a/b/state")), QString());
     EXPECT_EQ(topics.SignOfState(QStringLiteral("station/dotticker/group/p1/set")), QString());
+}
+
+// Home Assistant takes only letters, digits, _ and - in a discovery topic's
+// levels: every other byte is escaped, so no two sign ids share a node.
+TEST(HomeAssistantTest, NodeIdsKeepSignIdsApart)
+{
+    const struct
+    {
+        const char* SignId;
+        const char* Node;
+    } cases[] = {
+        {"p1-north", "p1-north"},
+        {"P1_north", "P1_5fnorth"},
+        {"p1.north", "p1_2enorth"},
+        {"p1 north", "p1_20north"},
+        {"東京", "_e6_9d_b1_e4_ba_ac"},
+    };
+    for (const auto& sign : cases)
+        EXPECT_EQ(THomeAssistant::NodeId(QString::fromUtf8(sign.SignId)), QLatin1String(sign.Node)) << sign.SignId;
 }
 
 TEST(TopicsTest, NamesThatWouldReachOtherTopicsAreRefused)

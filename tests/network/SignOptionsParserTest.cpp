@@ -113,7 +113,22 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
     TBadOptions{"TooManyColumns", {"--columns", "1001"}, "--columns: expected a whole number from 1 to 1000, got '1001'"},
     TBadOptions{"SpacingNegative", {"--spacing", "-1"}, "--spacing: expected a whole number from 0 to 1000, got '-1'"},
     TBadOptions{"SignBrightnessAboveFull", {"--sign-brightness", "101"}, "--sign-brightness: expected a whole number from 0 to 100, got '101'"},
-    TBadOptions{"SignBrightnessAFactor", {"--sign-brightness", "0.5"}, "--sign-brightness: expected a whole number from 0 to 100, got '0.5'"}));
+    TBadOptions{"SignBrightnessAFactor", {"--sign-brightness", "0.5"}, "--sign-brightness: expected a whole number from 0 to 100, got '0.5'"},
+    TBadOptions{"HomeAssistantWithoutBroker", {"--ha-discovery"}, "--ha-discovery needs --mqtt"},
+    TBadOptions{"HomeAssistantPrefixWithWildcard", {"--mqtt", "mqtt://127.0.0.1", "--ha-discovery=home/#"},
+                "--ha-discovery: discovery prefix \"home/#\""},
+    TBadOptions{"HomeAssistantPrefixEmpty", {"--mqtt", "mqtt://127.0.0.1", "--ha-discovery="}, "--ha-discovery: discovery prefix"}));
+
+// --ha-discovery takes its prefix only after =, so that alone it can mean
+// Home Assistant's own and never swallow the next option.
+TEST(SignOptionsParser, HomeAssistantDiscoveryPrefix)
+{
+    const QStringList fleet = {QStringLiteral("--mqtt"), QStringLiteral("mqtt://127.0.0.1"), QStringLiteral("--sign-id"), QStringLiteral("p1")};
+    EXPECT_EQ(Parse(fleet).HomeAssistantPrefix, QString());
+    EXPECT_EQ(Parse(fleet + QStringList{QStringLiteral("--ha-discovery")}).HomeAssistantPrefix, QStringLiteral("homeassistant"));
+    EXPECT_EQ(Parse(QStringList{QStringLiteral("--ha-discovery")} + fleet).HomeAssistantPrefix, QStringLiteral("homeassistant"));
+    EXPECT_EQ(Parse(fleet + QStringList{QStringLiteral("--ha-discovery=station/ha")}).HomeAssistantPrefix, QStringLiteral("station/ha"));
+}
 
 // The packets the sink of an output sends for a frame of one LED to Receiver,
 // a socket on the loopback interface.
