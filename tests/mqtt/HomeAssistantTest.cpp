@@ -86,7 +86,9 @@ protected:
         ASSERT_EQ(FBroker.AddUser(QStringLiteral("homeassistant")), QString());
         const QByteArray acl = DocumentedAcl();
         ASSERT_FALSE(acl.isEmpty()) << "no ACL block in " DOTTICKER_HOME_ASSISTANT_GUIDE;
-        ASSERT_EQ(FBroker.AddToAcl(acl), QString());
+        if (FWithAcl) {
+            ASSERT_EQ(FBroker.AddToAcl(acl), QString());
+        }
         BrokerTest::SetUp();
 
         FHomeAssistant = std::make_unique<TBrokerConnection>(FBroker.Settings(QStringLiteral("homeassistant")), QString());
@@ -165,6 +167,7 @@ protected:
         return Publish(*FHomeAssistant, Topic, Payload.toUtf8(), false);
     }
 
+    bool FWithAcl = true;             // the guide's ACL lines added to the README's
     std::unique_ptr<TBrokerConnection> FHomeAssistant;
     QHash<QString, QByteArray> FSeen;   // the last payload of each topic
     QUdpSocket FReceiver;
@@ -318,6 +321,29 @@ TEST_F(HomeAssistantTest, AChangeGoesOverTheSignsSetUntilTheNextSet)
     ASSERT_EQ(Publish(Topics.SignSet(Sign), R"({"lines": ["set again"]})"), QString());
     ASSERT_EQ(WaitForRendering(linesState, QStringLiteral("set again")), QStringLiteral("set again"));
     EXPECT_EQ(QJsonDocument::fromJson(State().toUtf8()).object().value(QStringLiteral("interval")).toInt(), 20);
+}
+
+// A broker whose ACL lacks the guide's lines: the sign says what the broker
+// refused (its last error: the subscription or a configuration), and shows on.
+class HomeAssistantWithoutAclTest : public HomeAssistantTest
+{
+protected:
+    HomeAssistantWithoutAclTest() { FWithAcl = false; }
+};
+
+TEST_F(HomeAssistantWithoutAclTest, TheSignSaysWhatTheBrokerRefused)
+{
+    ASSERT_EQ(Publish(Topics.SignSet(Sign), R"({"lines": ["from the set"]})"), QString());
+    StartSign();
+    QJsonObject state;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        state = Retained(Topics.SignState(Sign));
+        const QString error = state.value(QStringLiteral("error")).toString();
+        return error.contains(QStringLiteral("cannot subscribe to ") + Topics.SignChange(Sign))
+            || error.contains(QStringLiteral("the broker refused Home Assistant's configuration on homeassistant/"));
+    }, 15000)) << QJsonDocument(state).toJson().constData();
+    EXPECT_TRUE(state.value(QStringLiteral("online")).toBool());
+    EXPECT_EQ(state.value(QStringLiteral("lines")), QJsonArray{QStringLiteral("from the set")});
 }
 
 } // namespace
