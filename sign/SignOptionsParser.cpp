@@ -38,13 +38,17 @@ QString OutputOptionNames(bool WiredOnly = false)
 }
 
 // --ha-discovery alone means Home Assistant's own prefix; another is given
-// as --ha-discovery=PREFIX.
+// as --ha-discovery=PREFIX. Throws TCommandError for one given after a space,
+// which would otherwise read as a stray word.
 QStringList WithDefaultPrefix(QStringList Arguments)
 {
     const qsizetype end = Arguments.indexOf(QStringLiteral("--"));
     for (qsizetype index = 1; index < (end < 0 ? Arguments.size() : end); ++index) {
-        if (Arguments.at(index) == QLatin1String("--ha-discovery"))
-            Arguments[index] = QStringLiteral("--ha-discovery=homeassistant");
+        if (Arguments.at(index) != QLatin1String("--ha-discovery"))
+            continue;
+        if (index + 1 < Arguments.size() && index + 1 != end && !Arguments.at(index + 1).startsWith(QLatin1Char('-')))
+            throw TCommandError(QStringLiteral("--ha-discovery: give another prefix as --ha-discovery=%1").arg(Arguments.at(index + 1)));
+        Arguments[index] = QStringLiteral("--ha-discovery=homeassistant");
     }
     return Arguments;
 }
@@ -85,7 +89,7 @@ TSignOptionsParser::TSignOptionsParser()
         {QStringLiteral("night-time-zone"), QStringLiteral("The zone whose clock the night follows, such as Asia/Tokyo (default: the system's)."), QStringLiteral("zone")},
         {QStringLiteral("sign-id"), QStringLiteral("With --mqtt: the sign's name in the fleet (default: the host name)."), QStringLiteral("id")},
         {QStringLiteral("group"), QStringLiteral("With --mqtt: a group the sign belongs to; repeat for more, later groups override earlier ones."), QStringLiteral("name")},
-        {QStringLiteral("ha-discovery"), QStringLiteral("With --mqtt: announces the sign to Home Assistant under this discovery prefix (--ha-discovery alone: homeassistant), and takes its commands."), QStringLiteral("prefix")},
+        {QStringLiteral("ha-discovery"), QStringLiteral("With --mqtt: announces the sign to Home Assistant, and takes its commands. Alone it uses Home Assistant's discovery prefix, homeassistant; give another as --ha-discovery=PREFIX."), QStringLiteral("prefix")},
         {QStringLiteral("fps"), QStringLiteral("Most LED frames a second, 1 to 1000 (default 40): the newest picture goes out, those between are skipped. The ticks are not slowed. A link still busy with the last frame skips the next whole, and says so."), QStringLiteral("n")},
         {QStringLiteral("epoch"), QStringLiteral("Follows the clock: the show is where it would be had it started at this instant, so signs with the same lines, geometry, font and epoch show the same column at the same instant, and a restarted sign comes back in step. An ISO 8601 time with its zone (2026-12-14T09:00:00Z) or milliseconds since 1970. The show loops: not with --loops."), QStringLiteral("time")},
     });

@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(SignOptionsParser, BadOptions, testing::Values(
     TBadOptions{"HomeAssistantWithoutBroker", {"--ha-discovery"}, "--ha-discovery needs --mqtt"},
     TBadOptions{"HomeAssistantPrefixWithWildcard", {"--mqtt", "mqtt://127.0.0.1", "--ha-discovery=home/#"},
                 "--ha-discovery: discovery prefix \"home/#\""},
+    TBadOptions{"HomeAssistantPrefixAfterASpace", {"--mqtt", "mqtt://127.0.0.1", "--ha-discovery", "station/ha"},
+                "--ha-discovery: give another prefix as --ha-discovery=station/ha"},
     TBadOptions{"HomeAssistantPrefixEmpty", {"--mqtt", "mqtt://127.0.0.1", "--ha-discovery="}, "--ha-discovery: discovery prefix"}));
 
 // --ha-discovery takes its prefix only after =, so that alone it can mean
