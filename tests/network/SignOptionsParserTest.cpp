@@ -2,6 +2,7 @@
 #include "SignOptionsParser.h"
 
 #include <QNetworkDatagram>
+#include <QTemporaryFile>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -130,6 +131,15 @@ TEST(SignOptionsParser, HomeAssistantDiscoveryPrefix)
     EXPECT_EQ(Parse(fleet + QStringList{QStringLiteral("--ha-discovery")}).HomeAssistantPrefix, QStringLiteral("homeassistant"));
     EXPECT_EQ(Parse(QStringList{QStringLiteral("--ha-discovery")} + fleet).HomeAssistantPrefix, QStringLiteral("homeassistant"));
     EXPECT_EQ(Parse(fleet + QStringList{QStringLiteral("--ha-discovery=station/ha")}).HomeAssistantPrefix, QStringLiteral("station/ha"));
+
+    // In a config file the prefix is the key's value; alone on the command line it still means the default.
+    QTemporaryFile config;
+    ASSERT_TRUE(config.open());
+    config.write("mqtt = mqtt://127.0.0.1\nsign-id = p1\nha-discovery = station/ha\n");
+    config.flush();
+    const QStringList withConfig = {QStringLiteral("--config"), config.fileName()};
+    EXPECT_EQ(Parse(withConfig).HomeAssistantPrefix, QStringLiteral("station/ha"));
+    EXPECT_EQ(Parse(withConfig + QStringList{QStringLiteral("--ha-discovery")}).HomeAssistantPrefix, QStringLiteral("homeassistant"));
 }
 
 // The packets the sink of an output sends for a frame of one LED to Receiver,
