@@ -17,6 +17,14 @@ const char* const AlertState = "{{ value_json.alert }}";
 const char* const AlertCommand = "{% if value %}{\"text\": {{ value | tojson }}}{% endif %}";
 const char* const RunningState = "{{ 'ON' if value_json.running else 'OFF' }}";
 const char* const LineState = "{{ value_json.line }}";
+// The light is on while the sign's brightness, 0 to 100, is above 0; a sign
+// that never had one given is at full brightness. Home Assistant turns it on
+// by sending a brightness alone (its last one, else full), and reads on and
+// off as the payloads it sends.
+const char* const LightOff = "{\"brightness\": 0}";
+const char* const LightState = "{{ 'ON' if (value_json.brightness | default(100)) > 0 else '{\"brightness\": 0}' }}";
+const char* const BrightnessState = "{{ value_json.brightness | default(100) }}";
+const char* const BrightnessCommand = "{\"brightness\": {{ value }}}";
 
 bool IsNodeCharacter(char Character)
 {
@@ -93,6 +101,20 @@ QList<THomeAssistant::TMessage> THomeAssistant::Configurations() const
     line.insert(QStringLiteral("state_topic"), state);
     line.insert(QStringLiteral("value_template"), QLatin1String(LineState));
 
+    QJsonObject light = Entity(QStringLiteral("light"), QStringLiteral("brightness"), QStringLiteral("Brightness"));
+    light.insert(QStringLiteral("schema"), QStringLiteral("default"));
+    light.insert(QStringLiteral("state_topic"), state);
+    light.insert(QStringLiteral("state_value_template"), QLatin1String(LightState));
+    light.insert(QStringLiteral("command_topic"), change);
+    light.insert(QStringLiteral("payload_on"), QStringLiteral("ON"));
+    light.insert(QStringLiteral("payload_off"), QLatin1String(LightOff));
+    light.insert(QStringLiteral("on_command_type"), QStringLiteral("brightness"));
+    light.insert(QStringLiteral("brightness_state_topic"), state);
+    light.insert(QStringLiteral("brightness_value_template"), QLatin1String(BrightnessState));
+    light.insert(QStringLiteral("brightness_command_topic"), change);
+    light.insert(QStringLiteral("brightness_command_template"), QLatin1String(BrightnessCommand));
+    light.insert(QStringLiteral("brightness_scale"), 100);
+
     const QString node = NodeId(FSignId);
     const auto message = [&](const QString& Component, const QString& Object, const QJsonObject& Configuration) {
         return TMessage{QStringLiteral("%1/%2/%3/%4/config").arg(FPrefix, Component, node, Object),
@@ -101,7 +123,8 @@ QList<THomeAssistant::TMessage> THomeAssistant::Configurations() const
     return {message(QStringLiteral("text"), QStringLiteral("lines"), lines),
             message(QStringLiteral("text"), QStringLiteral("alert"), alert),
             message(QStringLiteral("switch"), QStringLiteral("running"), running),
-            message(QStringLiteral("sensor"), QStringLiteral("line"), line)};
+            message(QStringLiteral("sensor"), QStringLiteral("line"), line),
+            message(QStringLiteral("light"), QStringLiteral("brightness"), light)};
 }
 
 QJsonObject THomeAssistant::Entity(const QString& Component, const QString& Object, const QString& Name) const

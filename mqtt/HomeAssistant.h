@@ -9,11 +9,11 @@
 
 // Home Assistant's MQTT discovery for one sign: a device named after the
 // sign, with a text entity for its lines and one for an alert, a switch for
-// running and a sensor for the line on show. Every entity reads the state the
+// running, a sensor for the line on show and a light for its brightness. Every entity reads the state the
 // sign publishes, and is available while that state says "online". The
 // commands are the JSON the sign itself reads, made by each entity's command
-// template: the lines and running go to the sign's change topic, the alert
-// to its alert topic.
+// template: the lines, running and brightness go to the sign's change topic,
+// the alert to its alert topic.
 //
 // The configurations go to PREFIX/COMPONENT/NODE/OBJECT/config, where NODE is
 // the sign id with every character but letters, digits and - written as _

@@ -24,7 +24,8 @@ QSet<QString> Keys(std::initializer_list<const char*> Names)
 }
 
 // The keys Home Assistant's MQTT documentation lists (home-assistant.io/integrations/text.mqtt/,
-// switch.mqtt/, sensor.mqtt/), those every entity takes and those of each component. "object_id" is
+// switch.mqtt/, sensor.mqtt/, light.mqtt/ with the default schema), those every entity takes and
+// those of each component. "object_id" is
 // not among them: Home Assistant 2026.4 stopped taking it, for "default_entity_id".
 const QSet<QString> EveryEntity = Keys({"availability", "availability_mode", "availability_template", "availability_topic",
     "default_entity_id", "device", "enabled_by_default", "encoding", "entity_category", "entity_picture", "icon",
@@ -48,7 +49,23 @@ const QHash<QString, TComponent> Components = {
     {QStringLiteral("sensor"), {Keys({"state_topic"}), Keys({"device_class", "expire_after", "force_update",
                                 "last_reset_value_template", "options", "state_class", "state_topic",
                                 "suggested_display_precision", "unit_of_measurement", "value_template"})}},
+    {QStringLiteral("light"), {Keys({"command_topic"}), Keys({"brightness_command_template", "brightness_command_topic",
+                               "brightness_scale", "brightness_state_topic", "brightness_value_template",
+                               "color_mode_state_topic", "color_mode_value_template", "color_temp_command_template",
+                               "color_temp_command_topic", "color_temp_kelvin", "color_temp_state_topic",
+                               "color_temp_value_template", "command_topic", "effect_command_template", "effect_command_topic",
+                               "effect_list", "effect_state_topic", "effect_value_template", "hs_command_template",
+                               "hs_command_topic", "hs_state_topic", "hs_value_template", "max_kelvin", "max_mireds",
+                               "min_kelvin", "min_mireds", "on_command_type", "optimistic", "payload_off", "payload_on",
+                               "retain", "rgb_command_template", "rgb_command_topic", "rgb_state_topic", "rgb_value_template",
+                               "rgbw_command_template", "rgbw_command_topic", "rgbw_state_topic", "rgbw_value_template",
+                               "rgbww_command_template", "rgbww_command_topic", "rgbww_state_topic", "rgbww_value_template",
+                               "schema", "state_topic", "state_value_template", "white_command_topic", "white_scale",
+                               "xy_command_template", "xy_command_topic", "xy_state_topic", "xy_value_template"})}},
 };
+
+// The sign's entities: two texts, a switch, a sensor and a light.
+constexpr int EntityCount = 5;
 
 // The ACL lines docs/home-assistant.md shows: its block that starts with the Home Assistant comment.
 QByteArray DocumentedAcl()
@@ -127,14 +144,14 @@ protected:
         ASSERT_TRUE(FSign.waitForStarted(5000));
     }
 
-    // The sign's four configurations, once all have come; empty before.
+    // The sign's configurations, once all have come; empty before.
     QHash<QString, QJsonObject> Configurations() const
     {
         QHash<QString, QJsonObject> configurations;
         for (auto seen = FSeen.constBegin(); seen != FSeen.constEnd(); ++seen)
             if (seen.key().startsWith(QStringLiteral("homeassistant/")))
                 configurations.insert(seen.key(), QJsonDocument::fromJson(seen.value()).object());
-        return configurations.size() == 4 ? configurations : QHash<QString, QJsonObject>();
+        return configurations.size() == EntityCount ? configurations : QHash<QString, QJsonObject>();
     }
 
     QJsonObject Configuration(const QString& Component, const QString& Object)
@@ -219,8 +236,8 @@ TEST_F(HomeAssistantTest, EachConfigurationTakesOnlyTheKeysHomeAssistantDocument
                             .contains(configuration.value(QStringLiteral("command_topic")).toString()));
         }
     }
-    EXPECT_EQ(uniqueIds.size(), 4);
-    EXPECT_EQ(entityIds.size(), 4);
+    EXPECT_EQ(uniqueIds.size(), EntityCount);
+    EXPECT_EQ(entityIds.size(), EntityCount);
 }
 
 // Available while the sign's state says online: not after its will, nor
@@ -283,6 +300,37 @@ TEST_F(HomeAssistantTest, EachCommandChangesTheSignAndReadsBack)
     }
     // The sign did it all without a complaint.
     EXPECT_EQ(QJsonDocument::fromJson(State().toUtf8()).object().value(QStringLiteral("error")), QString());
+}
+
+// Dimmed, turned off and on again as Home Assistant does it with
+// on_command_type "brightness": a brightness alone turns the light on.
+TEST_F(HomeAssistantTest, TheLightDimsAndTurnsOff)
+{
+    StartSign();
+    const QJsonObject light = Configuration(QStringLiteral("light"), QStringLiteral("brightness"));
+    ASSERT_FALSE(light.isEmpty());
+    ASSERT_EQ(light.value(QStringLiteral("on_command_type")), QStringLiteral("brightness"));
+    ASSERT_EQ(light.value(QStringLiteral("brightness_scale")), 100);
+    const QString onOff = light.value(QStringLiteral("state_value_template")).toString();
+    const QString brightness = light.value(QStringLiteral("brightness_value_template")).toString();
+    const QString on = light.value(QStringLiteral("payload_on")).toString();
+    const QString off = light.value(QStringLiteral("payload_off")).toString();
+
+    // A sign given no brightness is at full.
+    EXPECT_EQ(WaitForRendering(onOff, on), on);
+    EXPECT_EQ(WaitForRendering(brightness, QStringLiteral("100")), QStringLiteral("100"));
+
+    const QString dim = Render(light.value(QStringLiteral("brightness_command_template")).toString(), QStringLiteral("40"));
+    ASSERT_EQ(Send(light.value(QStringLiteral("brightness_command_topic")).toString(), dim), QString());
+    EXPECT_EQ(WaitForRendering(brightness, QStringLiteral("40")), QStringLiteral("40")) << State().toStdString();
+    EXPECT_EQ(Render(onOff, State()), on);
+
+    ASSERT_EQ(Send(light.value(QStringLiteral("command_topic")).toString(), off), QString());
+    EXPECT_EQ(WaitForRendering(onOff, off), off) << State().toStdString();
+
+    ASSERT_EQ(Send(light.value(QStringLiteral("brightness_command_topic")).toString(), dim), QString());
+    EXPECT_EQ(WaitForRendering(onOff, on), on) << State().toStdString();
+    EXPECT_EQ(Render(brightness, State()), QStringLiteral("40"));
 }
 
 TEST_F(HomeAssistantTest, TheLineSensorFollowsTheShow)
