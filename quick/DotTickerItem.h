@@ -115,18 +115,31 @@ public:
     /// How a dot is drawn.
     DotShape dotShape() const;
 
+    /// Colour of lit dots.
     QColor litColor() const;
+    /// Colour of unlit dots.
     QColor unlitColor() const;
+    /// Colour of the gaps between dots.
     QColor gapColor() const;
+    /// The lines to show.
     QStringList lines() const;
+    /// The lines as one text, a line break between two lines.
     QString text() const;
+    /// Index of the line loaded last, -1 for none.
     int currentLine() const;
+    /// Milliseconds per dot column.
     int interval() const;
+    /// Dot columns a second: 1000 / interval.
     qreal speed() const;
+    /// Dot rows.
     int rows() const;
+    /// Blank dot columns after each line.
     int spacing() const;
+    /// Whether the show starts again after the last line.
     bool looping() const;
+    /// Whether a show is running.
     bool running() const;
+    /// The board's width in dot columns.
     int columns() const;
 
     /// The show the item presents, for what the item does not pass on.

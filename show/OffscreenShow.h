@@ -80,18 +80,31 @@ public:
     /// view and never changes afterwards.
     QImage picture() const;
 
+    /// Colour of lit dots.
     QColor litColor() const;
+    /// Colour of unlit dots.
     QColor unlitColor() const;
+    /// Colour of the gaps between dots.
     QColor gapColor() const;
+    /// The lines to show.
     QStringList lines() const;
+    /// The lines as one text, a line break between two lines.
     QString text() const;
+    /// Index of the line loaded last, -1 for none.
     int currentLine() const;
+    /// Milliseconds per dot column.
     int interval() const;
+    /// Dot columns a second: 1000 / interval.
     qreal speed() const;
+    /// Dot rows.
     int rows() const;
+    /// Blank dot columns after each line.
     int spacing() const;
+    /// Whether the show starts again after the last line.
     bool looping() const;
+    /// Whether a show is running.
     bool running() const;
+    /// The board's width in dot columns.
     int columns() const;
 
     /// Sets the lines as an edit of the lines in place: the line on show
@@ -117,20 +130,29 @@ public:
 public Q_SLOTS:
     /// Sets the width: the board is cleared at the new width in dot columns.
     void setWidth(int width);
+    /// Sets the colour of lit dots, for columns drawn later.
     void setLitColor(const QColor& color);
+    /// Sets the colour of unlit dots, for what is drawn later.
     void setUnlitColor(const QColor& color);
+    /// Sets the colour of the gaps, for what is drawn later.
     void setGapColor(const QColor& color);
     /// Sets lines; the next line feed loads the first line.
     void setLines(const QStringList& lines);
+    /// Sets the lines from one text, split at line breaks.
     void setText(const QString& text);
+    /// Makes \a index the line loaded last: the next line feed loads the one after it.
     void setCurrentLine(int index);
     /// Sets interval; values below 1 are ignored.
     void setInterval(int milliseconds);
+    /// Sets the speed as an interval of 1000 / \a dotsPerSecond milliseconds.
     void setSpeed(qreal dotsPerSecond);
     /// Sets rows; the board is cleared at once.
     void setRows(int rows);
+    /// Sets the blank columns after each line, 0 to Show::MaxSpacing.
     void setSpacing(int columns);
+    /// Sets whether the show starts again after the last line.
     void setLooping(bool looping);
+    /// Starts (true) or stops (false) the show.
     void setRunning(bool running);
     /// Starts the show, or resumes it with the next column of the line on show.
     void start();
@@ -153,19 +175,33 @@ Q_SIGNALS:
     void linesWrapped();
     /// The show was started (true) or stopped (false).
     void runningReported(bool running);
+    /// The colour of lit dots is now \a color.
     void litColorChanged(const QColor& color);
+    /// The colour of unlit dots is now \a color.
     void unlitColorChanged(const QColor& color);
+    /// The colour of the gaps is now \a color.
     void gapColorChanged(const QColor& color);
+    /// The lines changed.
     void linesChanged();
+    /// The lines as one text are now \a text.
     void textChanged(const QString& text);
+    /// The line loaded last is now line \a index.
     void currentLineChanged(int index);
+    /// The interval is now \a milliseconds a column.
     void intervalChanged(int milliseconds);
+    /// The speed is now \a dotsPerSecond columns a second.
     void speedChanged(qreal dotsPerSecond);
+    /// The board now has \a rows dot rows.
     void rowsChanged(int rows);
+    /// Lines are now followed by \a columns blank columns.
     void spacingChanged(int columns);
+    /// Whether the show starts again after the last line changed.
     void loopingChanged(bool looping);
+    /// The show started (true) or stopped (false) running.
     void runningChanged(bool running);
+    /// The board is now \a columns dot columns wide.
     void columnsChanged(int columns);
+    /// The width is now \a width pixels.
     void widthChanged(int width);
 
 protected:
