@@ -7,33 +7,41 @@
 #include <QImage>
 #include <memory>
 
-// An off-screen raster with its canvas. It starts empty (0 × 0). A resize keeps
-// the pixels inside both extents, anchored at the top-left, and fills new ones
-// with the canvas's brush colour. While either size is 0 it holds no pixels but
-// reports the sizes set.
+/// An off-screen raster with its canvas. It starts empty (0 × 0). A resize keeps
+/// the pixels inside both extents, anchored at the top-left, and fills new ones
+/// with the canvas's brush colour. While either size is 0 it holds no pixels but
+/// reports the sizes set.
 class DOTPLATFORM_EXPORT TBitmap
 {
 public:
+    /// An empty raster, 0 × 0.
     TBitmap();
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
+    /// Width in pixels.
     int Width() const;
+    /// Resizes the raster to \a Value pixels wide.
     void SetWidth(int Value);
+    /// Height in pixels.
     int Height() const;
+    /// Resizes the raster to \a Value pixels high.
     void SetHeight(int Value);
 
+    /// The surface to draw on.
     TCanvas& Canvas();
+    /// The surface, to read pixels from.
     const TCanvas& Canvas() const;
 
-    // The pixels as they are now; a null image while the raster has none.
-    // The image shares the raster's pixels until the raster's next change,
-    // which leaves it as it was: handing the picture out copies nothing.
+    /// The pixels as they are now; a null image while the raster has none.
+    /// The image shares the raster's pixels until the raster's next change,
+    /// which leaves it as it was: handing the picture out copies nothing.
     QImage Image() const;
 
-    // The raster's own pixels, for drawing many at once; Changed must follow
-    // with the rectangle drawn, before any other use of the raster.
+    /// The raster's own pixels, for drawing many at once; Changed must follow
+    /// with the rectangle drawn, before any other use of the raster.
     QImage& Pixels();
+    /// Pixels() were drawn inside \a Rect.
     void Changed(const QRect& Rect);
 
 private:

@@ -6,29 +6,31 @@
 
 class QPainter;
 
-// A raster's pixels at a whole device pixel ratio above 1, kept for presenting
-// it 1:1 on a screen of that ratio: each raster pixel is a Ratio × Ratio block.
-// It is a ring of columns: a sideways move of the whole raster only turns the
-// ring and copies in the columns the move left behind, single pixels are
-// written along with the raster, and any other drawing makes it stale, so that
-// the next presentation rebuilds it whole.
+/// A raster's pixels at a whole device pixel ratio above 1, kept for presenting
+/// it 1:1 on a screen of that ratio: each raster pixel is a Ratio × Ratio block.
+/// It is a ring of columns: a sideways move of the whole raster only turns the
+/// ring and copies in the columns the move left behind, single pixels are
+/// written along with the raster, and any other drawing makes it stale, so that
+/// the next presentation rebuilds it whole.
 class DOTPLATFORM_EXPORT TDevicePicture
 {
 public:
+    /// A stale picture for a screen of device pixel ratio \a Ratio.
     explicit TDevicePicture(int Ratio);
 
+    /// The device pixel ratio, a whole number above 1.
     int Ratio() const;
 
-    // The raster has changed in a way the picture does not follow.
+    /// The raster has changed in a way the picture does not follow.
     void Invalidate();
-    // The raster's pixel (X, Y) is now Pixel.
+    /// The raster's pixel (X, Y) is now Pixel.
     void SetPixel(int X, int Y, QRgb Pixel);
-    // The raster Source has moved its pixels Dx columns sideways, less than
-    // its width.
+    /// The raster Source has moved its pixels Dx columns sideways, less than
+    /// its width.
     void MoveSideways(int Dx, const QImage& Source);
 
-    // Draws the picture of Source with its top-left corner at (X, Y) of the
-    // painter's logical pixels, rebuilding it first when it is stale.
+    /// Draws the picture of Source with its top-left corner at (X, Y) of the
+    /// painter's logical pixels, rebuilding it first when it is stale.
     void Draw(QPainter& Painter, int X, int Y, const QImage& Source);
 
 private:

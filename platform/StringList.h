@@ -6,11 +6,12 @@
 #include <QStringList>
 #include <functional>
 
-// An unsorted list of lines held in memory.
+/// An unsorted list of lines held in memory.
 class DOTPLATFORM_EXPORT TStringList : public TStrings
 {
 public:
     TStringList() = default;
+    /// A list holding a copy of \a Lines.
     explicit TStringList(const QStringList& Lines);
 
     int Count() const override;
@@ -21,8 +22,8 @@ public:
     void Clear() override;
     void Assign(const TStrings& Source) override;
 
-    // Runs after every change of the lines; an Assign or Clear that leaves
-    // them as they were is no change.
+    /// Runs after every change of the lines; an Assign or Clear that leaves
+    /// them as they were is no change.
     std::function<void()> OnChange;
 
 private:
