@@ -29,13 +29,19 @@ public:
     DotFrame();
     /// A frame of \a columns × \a rows unlit dots; sizes below 0 count as 0.
     DotFrame(int columns, int rows, QRgb unlit, QRgb gap);
+    /// A copy of \a other, sharing its dots until either changes.
     DotFrame(const DotFrame& other);
+    /// Takes the dots of \a other, which may then only be assigned or destroyed.
     DotFrame(DotFrame&& other) noexcept;
+    /// Shares the dots of \a other until either changes.
     DotFrame& operator=(const DotFrame& other);
+    /// Takes the dots of \a other.
     DotFrame& operator=(DotFrame&& other) noexcept;
     ~DotFrame();
 
+    /// Dot columns.
     int columns() const;
+    /// Dot rows.
     int rows() const;
     /// No dots at all.
     bool isEmpty() const;
@@ -77,6 +83,7 @@ public:
     /// the picture are clipped, pixel by pixel.
     void drawCells(QImage& picture, int first, int count) const;
 
+    /// Frames of the same size whose dots show, and were drawn with, the same colours.
     friend DOTSHOW_EXPORT bool operator==(const DotFrame& a, const DotFrame& b);
 
 private:

@@ -30,6 +30,7 @@ public:
     /// pixels at the top left and fills the rest with the last fill's gap
     /// colour.
     TBitmap& bitmap();
+    /// The picture, to read.
     const TBitmap& bitmap() const;
 
     /// Takes \a frame as the frame the picture shows, leaving its pixels as
