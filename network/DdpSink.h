@@ -6,15 +6,18 @@
 #include <array>
 #include <cstdint>
 
-// Sends frames as DDP (Distributed Display Protocol) data packets of at most
-// 480 RGB LEDs each, to the receiver's default output device. The last packet
-// of a frame carries the push flag, which shows the frame.
+/// Sends frames as DDP (Distributed Display Protocol) data packets of at most
+/// 480 RGB LEDs each, to the receiver's default output device. The last packet
+/// of a frame carries the push flag, which shows the frame.
 class DOTNETWORK_EXPORT TDdpSink : public TLedSink
 {
 public:
+    /// The UDP port of DDP.
     static constexpr quint16 DefaultPort = 4048;
+    /// The most data bytes a packet carries: 480 LEDs of three.
     static constexpr int MaxDataLength = 1440;
 
+    /// Sends to \a Host at \a Port, over IPv4 or IPv6 as \a Host is.
     TDdpSink(const QHostAddress& Host, quint16 Port);
 
     QString name() const override;

@@ -33,6 +33,7 @@ signals:
     void sendFailed(const QString& reason);
 
 protected:
+    /// A sink owned by \a parent.
     explicit FrameSink(QObject* parent = nullptr)
         : QObject(parent)
     {

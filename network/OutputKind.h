@@ -19,7 +19,7 @@ class OutputOptions;
 struct OutputTarget
 {
     QHostAddress host;  ///< null for a file, and for outputs that choose their own (E1.31 multicast)
-    quint16 port = 0;
+    quint16 port = 0;   ///< 0 for a file
     QString path;       ///< empty for the network
 };
 
@@ -43,6 +43,7 @@ struct DOTNETWORK_EXPORT OutputKind
 
     QString name;                  ///< the option that asks for it, without its dashes: "sacn"
     QString title;                 ///< for people: "E1.31 (sACN)"
+    /// What its option names.
     Target target = Target::HostAndPort;
     quint16 defaultPort = 0;       ///< the port of a host given without one; 0 for a file
     /// The address families it sends to, in the order a name's addresses are
@@ -73,8 +74,11 @@ DOTNETWORK_EXPORT const QList<OutputKind>& outputKinds();
 /// makes its sink.
 struct DOTNETWORK_EXPORT OutputRequest
 {
+    /// The kind asked for, one of outputKinds().
     const OutputKind* kind = nullptr;
+    /// Where it delivers.
     OutputTarget target;
+    /// Makes its sink, as the kind's read() returned it.
     SinkFactory makeSink;
 
     /// The sink, for the target.

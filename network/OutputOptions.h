@@ -12,6 +12,7 @@ namespace DotTicker {
 class DOTNETWORK_EXPORT OutputError : public std::runtime_error
 {
 public:
+    /// An error that says \a message.
     explicit OutputError(const QString& message);
 };
 
@@ -23,7 +24,9 @@ public:
     /// \a leds is the number of LEDs a frame: the board's columns × rows.
     OutputOptions(const QCommandLineParser& parser, int leds);
 
+    /// Whether the command line gives option \a name.
     bool isSet(const QString& name) const;
+    /// The value option \a name gives; empty when it is not given.
     QString value(const QString& name) const;
     /// The whole number an option gives, from \a minimum to \a maximum;
     /// \a defaultValue when it is not given. Throws OutputError.
