@@ -17,9 +17,15 @@
 #include <functional>
 #include <memory>
 
-using TObject = QObject;
+/// \file
+/// The LED sign widget and its events' handlers.
+
+using TObject = QObject;  ///< the sender of an event
+/// The handler of a line feed: line \a Index was loaded.
 using TLineNextEvent = std::function<void(TObject* Sender, int Index)>;
+/// The handler of the wrap past the last line.
 using TLineEofEvent = std::function<void(TObject* Sender)>;
+/// The handler of a start (\a Active true) or a stop of the show.
 using TShowActiveEvent = std::function<void(TObject* Sender, bool Active)>;
 
 /// \brief An LED dot-matrix sign: the widget that presents a DotTicker::Show.

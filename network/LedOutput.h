@@ -13,6 +13,9 @@
 #include <optional>
 #include <vector>
 
+//// \file
+/// The LED output of a board and its clock.
+
 /// A steady clock: milliseconds since some fixed instant.
 using TSteadyClock = std::function<qint64()>;
 

@@ -9,11 +9,15 @@
 #include <QString>
 #include <functional>
 
-enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = int;  // an OR of TFontStyle values
+/// \file
+/// The board's font and its styles and character sets.
 
-constexpr int DEFAULT_CHARSET = 1;
-constexpr int SHIFTJIS_CHARSET = 128;
+/// A style of a TFont.
+enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = int;  ///< an OR of TFontStyle values
+
+constexpr int DEFAULT_CHARSET = 1;     ///< the character set of the system's locale
+constexpr int SHIFTJIS_CHARSET = 128;  ///< Japanese
 
 /// A font as the board describes it. Height counts pixels: a positive height is
 /// the whole character cell (ascent plus descent), a negative one the character

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <functional>
 
+/// \file
+/// The board's periodic timer.
+
+/// A handler of an event, called with the object it happened to.
 using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 /// A periodic timer owned by its owner. It ticks on the GUI thread while it is

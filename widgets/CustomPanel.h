@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+/// \file
+/// The base of self-painted controls, and its edge.
+
 /// The edge of a TCustomPanel: none, or a sunken edge two pixels wide.
 enum TBorderStyle { bsNone, bsSingle };
 
