@@ -1,9 +1,10 @@
-# Builds the consumer project twice against a DotTicker installed under PREFIX,
-# as other projects would: with CMake (find_package) and with pkg-config, and
-# runs both programs. Also checks that PREFIX/include holds nothing but
+# Builds the consumer program twice against a DotTicker installed under PREFIX,
+# as other projects would: with CMake (find_package) and with pkg-config, each
+# with the lines the Qt guide shows (guide_consumers.py takes them from it),
+# and runs both programs. Also checks that PREFIX/include holds nothing but
 # DotTicker/. And a Qt Quick program that links nothing of DotTicker imports
 # the installed QML module. Included by the scripts that install or unpack a
-# build. Needs CONSUMER_DIR, CXX_COMPILER and BUILD_TYPE.
+# build. Needs SOURCE_DIR, PYTHON, CONSUMER_DIR, CXX_COMPILER and BUILD_TYPE.
 
 # Runs a command; a failure ends the script.
 function(run)
@@ -25,23 +26,12 @@ function(build_consumers prefix work)
         message(FATAL_ERROR "expected one dotticker.pc under ${prefix}, found: ${pc_file}")
     endif()
     get_filename_component(pc_dir ${pc_file} DIRECTORY)
-    set(pkg_config ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir} pkg-config)
-    execute_process(COMMAND ${pkg_config} --cflags --libs dotticker dotnetwork
-        OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND ${pkg_config} --variable=libdir dotticker
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${pc_dir} pkg-config --variable=libdir dotticker
         OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    separate_arguments(flags UNIX_COMMAND "${flags}")
-
-    run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${work}/cmake
-        -DCMAKE_PREFIX_PATH=${prefix}
-        -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-        -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-    run(${CMAKE_COMMAND} --build ${work}/cmake)
-    run(${CXX_COMPILER} -std=c++20 ${CONSUMER_DIR}/main.cpp ${flags} -o ${work}/consumer-pkgconfig)
 
     # A shared build's libraries are found through LD_LIBRARY_PATH, as nothing is installed system-wide.
-    run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${work}/cmake/consumer)
-    run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} ${work}/consumer-pkgconfig)
+    run(${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/guide_consumers.py ${SOURCE_DIR} ${prefix} ${libdir} ${pc_dir}
+        ${CONSUMER_DIR} ${work} ${CXX_COMPILER} ${BUILD_TYPE})
 endfunction()
 
 # The QML-only program finds the module by its import path, QML_DIR, and the

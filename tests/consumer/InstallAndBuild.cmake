@@ -2,7 +2,8 @@
 # the consumer project against that prefix only, with CMake and with pkg-config;
 # from a shared build with Qt Quick, a QML-only program imports the module; and
 # every program the build made is installed and starts from the prefix.
-# cmake -DBUILD_DIR=… -DPREFIX=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -DVERSION=… -P InstallAndBuild.cmake
+# cmake -DSOURCE_DIR=… -DPYTHON=… -DBUILD_DIR=… -DPREFIX=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -DVERSION=…
+#     -P InstallAndBuild.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/BuildConsumers.cmake)
 
 file(REMOVE_RECURSE ${PREFIX})

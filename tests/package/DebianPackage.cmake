@@ -6,7 +6,7 @@
 # into a temporary root, that the systemd units verify, that every program
 # starts and tells its version, and that the consumer projects build and run
 # against the root.
-# cmake -DSOURCE_DIR=… -DWORK_DIR=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -DVERSION=… [-DLAUNCHER=…]
+# cmake -DSOURCE_DIR=… -DPYTHON=… -DWORK_DIR=… -DCONSUMER_DIR=… -DCXX_COMPILER=… -DBUILD_TYPE=… -DVERSION=… [-DLAUNCHER=…]
 #     -P DebianPackage.cmake
 function(output variable)
     execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE result)
