@@ -5,8 +5,9 @@
 #include <DotTicker/LineLayout.h>
 
 #include <algorithm>
-#include <map>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace DotTicker {
 
@@ -143,9 +144,13 @@ public:
     void advance(qint64 now);
     int item() const { return m_item; }
     const SceneZone& zone() const { return m_zone; }
-    // Draws the zone's dots; with \a clear false the frame holds the zone's
+    // Draws the zone's dots where they differ from the frame drawn last and
+    // says whether it drew: a zone that shows what it showed costs nothing,
+    // and a marquee one column on moves its dots and draws the new column.
+    // With \a redraw it draws the whole zone (the frame is new, or another
+    // zone drew over it); with \a clear false the frame holds the zone's
     // unlit dots already.
-    void draw(DotFrame& frame, bool clear, qint64 now, const TopicSource& topics) const;
+    bool draw(DotFrame& frame, bool redraw, bool clear, qint64 now, const TopicSource& topics) const;
 
 private:
     // How an item plays, measured from its text at the epoch.
@@ -163,10 +168,30 @@ private:
         qint64 total = 0;  // of all its repeats
     };
 
+    // What a zone shows at a moment, all that its dots follow from: two
+    // equal looks draw the same dots.
+    struct Look
+    {
+        int item = -1;
+        QList<QStringList> texts;  // the item's, or a marquee's every item's
+        qint64 x = 0;              // an item's place, or a marquee's step
+        qint64 y = 0;
+        int firstColumn = 0;
+        int lastColumn = 0;
+        bool shown = false;
+        qint64 eighths = 0;
+        qint64 itemStart = 0;
+        qint64 boundary = 0;
+
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
     Timing measure(const SceneItem& item, int width) const;
     int aligned(const SceneItem& item, const Timing& timing, int width) const;
-    void drawItem(DotFrame& frame, qint64 now, const TopicSource& topics) const;
-    void drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const;
+    Look look(qint64 now, const TopicSource& topics) const;
+    void drawItem(DotFrame& frame, const Look& look) const;
+    void drawMarquee(DotFrame& frame, int firstColumn, qint64 now, const TopicSource& topics) const;
+    void clearColumns(DotFrame& frame, int firstColumn) const;
     const ItemText& laidOut(int item, qint64 now, const TopicSource& topics) const;
     const ItemPicture& window(int item, qint64 left, qint64 right) const;
     void forgetUnused() const;
@@ -194,6 +219,7 @@ private:
     };
     mutable std::map<int, DrawnItem> m_drawn;
     mutable quint64 m_frames = 0;
+    mutable Look m_shown;  // what the frame drawn last shows
     std::vector<qint64> m_edges;  // the windows' edges after the epoch, in order
 
     // Where the programme is: the item playing, when it started, and the
@@ -371,38 +397,71 @@ QStringList SceneZonePlayer::texts(const SceneItem& item, qint64 now, const Topi
     return texts;
 }
 
-void SceneZonePlayer::draw(DotFrame& frame, bool clear, qint64 now, const TopicSource& topics) const
+bool SceneZonePlayer::draw(DotFrame& frame, bool redraw, bool clear, qint64 now, const TopicSource& topics) const
 {
-    const QRect& area = m_zone.area;
-    const int columns = area.width();
-    for (int row = 0; clear && row < area.height(); ++row) {
-        for (int column = 0; column < columns; ++column)
-            frame.setDot(area.x() + column, area.y() + row, m_zone.unlitColor, m_zone.unlitColor, m_zone.gapColor);
-    }
     ++m_frames;
-    if (m_item >= 0 && m_zone.marqueeSpacing)
-        drawMarquee(frame, now, topics);
-    else if (m_item >= 0)
-        drawItem(frame, now, topics);
-    forgetUnused();
+    const Look next = look(now, topics);
+    const Look shown = std::exchange(m_shown, next);
+    const bool scrolled = !redraw && m_zone.marqueeSpacing && next.item >= 0 && next.item == shown.item
+                          && next.itemStart == shown.itemStart && next.boundary == shown.boundary
+                          && next.texts == shown.texts && next.x == shown.x + 1;
+    const bool drew = redraw || scrolled || next != shown;
+    if (scrolled && m_zone.area == QRect(0, 0, frame.columns(), frame.rows())) {
+        // The ribbon moved a column on: so do the dots, and only the new
+        // column is drawn.
+        frame.scrollLeft(1);
+        clearColumns(frame, m_zone.area.width() - 1);
+        drawMarquee(frame, m_zone.area.width() - 1, now, topics);
+    } else if (drew) {
+        if (clear)
+            clearColumns(frame, 0);
+        if (next.item >= 0 && m_zone.marqueeSpacing)
+            drawMarquee(frame, 0, now, topics);
+        else if (next.item >= 0)
+            drawItem(frame, next);
+    }
+    if (drew)
+        forgetUnused();
+    return drew;
 }
 
-void SceneZonePlayer::drawItem(DotFrame& frame, qint64 now, const TopicSource& topics) const
+void SceneZonePlayer::clearColumns(DotFrame& frame, int firstColumn) const
 {
     const QRect& area = m_zone.area;
-    const int columns = area.width();
+    for (int row = 0; row < area.height(); ++row) {
+        for (int column = firstColumn; column < area.width(); ++column)
+            frame.setDot(area.x() + column, area.y() + row, m_zone.unlitColor, m_zone.unlitColor, m_zone.gapColor);
+    }
+}
+
+SceneZonePlayer::Look SceneZonePlayer::look(qint64 now, const TopicSource& topics) const
+{
+    Look look;
+    look.item = m_item;
+    if (m_item < 0)
+        return look;
+    if (m_zone.marqueeSpacing) {
+        // The ribbon shows every item's text: each one's, and the step of it.
+        for (const SceneItem& item : m_zone.items)
+            look.texts.append(texts(item, now, topics));
+        look.x = (now - m_itemStart) / m_zone.items[m_item].interval;
+        look.itemStart = m_itemStart;
+        look.boundary = m_boundary;
+        return look;
+    }
+    const int columns = m_zone.area.width();
     const SceneItem& item = m_zone.items[m_item];
     const Timing& timing = m_timings[m_item];
-    const int left = aligned(item, timing, int(laidOut(m_item, now, topics).width()));
+    const ItemText& text = laidOut(m_item, now, topics);
+    look.texts.append(text.texts);
+    const int left = aligned(item, timing, int(text.width()));
 
     // Where the text is in its play: its place, the zone's columns it shows
     // in, whether it shows, how bright.
-    qint64 x = left;
-    qint64 y = 0;
-    int firstColumn = 0;
-    int lastColumn = columns;
-    bool shown = true;
-    qint64 eighths = FadeSteps;
+    look.x = left;
+    look.lastColumn = columns;
+    look.shown = true;
+    look.eighths = FadeSteps;
     const qint64 into = (now - m_itemStart) % timing.play;
     const qint64 inTime = timing.inSteps * item.interval;
     const qint64 standEnd = inTime + timing.stand;
@@ -412,25 +471,25 @@ void SceneZonePlayer::drawItem(DotFrame& frame, qint64 now, const TopicSource& t
         const qint64 toGo = timing.inSteps - step;
         switch (in ? timing.in : timing.out) {
         case SceneEffect::ScrollLeft:
-            x = in ? left + toGo : left - step;
+            look.x = in ? left + toGo : left - step;
             break;
         case SceneEffect::ScrollRight:
-            x = in ? left - toGo : left + step;
+            look.x = in ? left - toGo : left + step;
             break;
         case SceneEffect::ScrollUp:
-            y = in ? toGo : -step;
+            look.y = in ? toGo : -step;
             break;
         case SceneEffect::ScrollDown:
-            y = in ? -toGo : step;
+            look.y = in ? -toGo : step;
             break;
         case SceneEffect::Wipe:
-            (in ? lastColumn : firstColumn) = int(step);
+            (in ? look.lastColumn : look.firstColumn) = int(step);
             break;
         case SceneEffect::Blink:
-            shown = step % 2 == 1;
+            look.shown = step % 2 == 1;
             break;
         case SceneEffect::Fade:
-            eighths = in ? step : FadeSteps - step;
+            look.eighths = in ? step : FadeSteps - step;
             break;
         case SceneEffect::Print:
         case SceneEffect::Auto:
@@ -438,19 +497,26 @@ void SceneZonePlayer::drawItem(DotFrame& frame, qint64 now, const TopicSource& t
             break;
         }
     } else if (timing.pages > 1) {
-        x = -(into - inTime) / timing.pageTime * columns;
+        look.x = -(into - inTime) / timing.pageTime * columns;
     }
-    if (!shown)
+    return look;
+}
+
+void SceneZonePlayer::drawItem(DotFrame& frame, const Look& look) const
+{
+    if (!look.shown)
         return;
-    const ItemPicture& picture = window(m_item, firstColumn - x, lastColumn - x);
+    const QRect& area = m_zone.area;
+    const qint64 x = look.x;
+    const ItemPicture& picture = window(m_item, look.firstColumn - x, look.lastColumn - x);
     for (int row = 0; row < area.height(); ++row) {
-        for (int column = firstColumn; column < lastColumn; ++column) {
-            const qint64 textRow = row - y;
+        for (int column = look.firstColumn; column < look.lastColumn; ++column) {
+            const qint64 textRow = row - look.y;
             if (textRow < 0 || textRow >= picture.rows)
                 continue;
             const QRgb lit = picture.at(column - x, int(textRow));
             if (lit != 0) {
-                frame.setDot(area.x() + column, area.y() + row, Blend(m_zone.unlitColor, lit, eighths),
+                frame.setDot(area.x() + column, area.y() + row, Blend(m_zone.unlitColor, lit, look.eighths),
                              m_zone.unlitColor, m_zone.gapColor);
             }
         }
@@ -491,18 +557,18 @@ void SceneZonePlayer::forgetUnused() const
     std::erase_if(m_drawn, [this](const auto& drawn) { return drawn.second.frame != m_frames; });
 }
 
-void SceneZonePlayer::drawMarquee(DotFrame& frame, qint64 now, const TopicSource& topics) const
+void SceneZonePlayer::drawMarquee(DotFrame& frame, int firstColumn, qint64 now, const TopicSource& topics) const
 {
     // The ribbon's columns drawn so far, the newest at the zone's right edge,
     // walking back play by play until the zone is full or the programme's
-    // start (a blank ribbon before it).
+    // start (a blank ribbon before it), or to \a firstColumn.
     const QRect& area = m_zone.area;
     int column = area.width() - 1;
     int item = m_item;
     qint64 itemStart = m_itemStart;
     qint64 playStart = itemStart + (now - itemStart) / m_timings[item].play * m_timings[item].play;
     qint64 drawn = (now - playStart) / m_zone.items[item].interval;
-    while (column >= 0) {
+    while (column >= firstColumn) {
         // An empty item's column shows the first column of the last item
         // before it that has one, as a classic show's empty line does.
         int shown = item;
@@ -513,9 +579,9 @@ void SceneZonePlayer::drawMarquee(DotFrame& frame, qint64 now, const TopicSource
         }
         static const ItemPicture none;
         const ItemPicture& dots = shown < 0    ? none
-                                  : shown == item ? window(item, std::max<qint64>(0, drawn - 1 - column), drawn)
+                                  : shown == item ? window(item, std::max<qint64>(0, drawn - 1 - (column - firstColumn)), drawn)
                                                   : window(shown, 0, 1);
-        for (qint64 ribbon = drawn - 1; ribbon >= 0 && column >= 0; --ribbon, --column) {
+        for (qint64 ribbon = drawn - 1; ribbon >= 0 && column >= firstColumn; --ribbon, --column) {
             // Past its first column the empty item's ribbon is blank.
             if (shown != item && ribbon > 0)
                 continue;
@@ -564,6 +630,7 @@ ScenePlayer::ScenePlayer(const Scene& scene, qint64 epoch)
 {
     for (const SceneZone& zone : m_scene.zones)
         m_zones.push_back(std::make_unique<SceneZonePlayer>(m_scene, zone, epoch));
+    m_drewZone.resize(m_zones.size());
     seek(epoch);
 }
 
@@ -592,20 +659,25 @@ int ScenePlayer::currentItem(int zone) const { return m_zones.at(size_t(zone))->
 DotFrame ScenePlayer::frame() const
 {
     // The frame handed out last is drawn over unless its taker still holds
-    // it: no allocation a frame.
+    // it: no allocation a frame. Only the zones whose dots change are drawn,
+    // and those drawn over by one.
     const SceneZone first = m_scene.zones.value(0);
     DotFrame& frame = m_frame;
-    if (frame.columns() != m_scene.board.width() || frame.rows() != m_scene.board.height())
+    const bool fresh = frame.columns() != m_scene.board.width() || frame.rows() != m_scene.board.height();
+    if (fresh)
         frame = DotFrame(m_scene.board.width(), m_scene.board.height(), first.unlitColor, first.gapColor);
-    else
-        frame.fill(first.unlitColor, first.gapColor);
-    // A zone is cleared unless the frame's fill already shows it unlit.
     for (size_t zone = 0; zone < m_zones.size(); ++zone) {
         const SceneZone& drawn = m_zones[zone]->zone();
-        bool clear = drawn.unlitColor != first.unlitColor || drawn.gapColor != first.gapColor;
-        for (size_t before = 0; before < zone && !clear; ++before)
-            clear = drawn.area.intersects(m_zones[before]->zone().area);
-        m_zones[zone]->draw(frame, clear, m_now, m_topics);
+        // A zone is cleared unless the new frame's fill already shows it unlit.
+        bool clear = !fresh || drawn.unlitColor != first.unlitColor || drawn.gapColor != first.gapColor;
+        bool redraw = fresh;
+        for (size_t before = 0; before < zone; ++before) {
+            if (drawn.area.intersects(m_zones[before]->zone().area)) {
+                clear = true;
+                redraw = redraw || m_drewZone[before];
+            }
+        }
+        m_drewZone[zone] = m_zones[zone]->draw(frame, redraw, clear, m_now, m_topics);
     }
     return frame;
 }

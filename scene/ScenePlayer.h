@@ -61,6 +61,7 @@ private:
     TopicSource m_topics;
     std::vector<std::unique_ptr<SceneZonePlayer>> m_zones;
     mutable DotFrame m_frame;
+    mutable std::vector<bool> m_drewZone;  // whether each zone drew in the frame last made
 };
 
 } // namespace DotTicker

@@ -174,8 +174,9 @@ TEST(ScenePlayer, PassesByItemsOutsideTheirWindowAndStartsAfreshAtItsEdges)
 // the same moment shows.
 TEST(ScenePlayer, AdvancingShowsWhatSeekingShows)
 {
+    // A clock and a topic change while their items stand and scroll.
     const QString texts[] = {QStringLiteral("Hi"), QStringLiteral("HiHiH"), QString(), QStringLiteral("{time:ss}i"),
-                             QStringLiteral("i{#FF0000}H")};
+                             QStringLiteral("i{#FF0000}H"), QStringLiteral("H{topic:t}i")};
     const SceneEffect effects[] = {SceneEffect::ScrollLeft, SceneEffect::ScrollRight, SceneEffect::ScrollUp,
                                    SceneEffect::ScrollDown, SceneEffect::Print,       SceneEffect::Wipe,
                                    SceneEffect::Blink,      SceneEffect::Fade,        SceneEffect::Auto,
@@ -191,12 +192,14 @@ TEST(ScenePlayer, AdvancingShowsWhatSeekingShows)
             const int x = random.bounded(12);
             const int y = random.bounded(4);
             zone.area = QRect(x, y, 1 + random.bounded(16 - x), 4 + random.bounded(4 - y + 1));
+            if (random.bounded(4) == 0)
+                zone.area = QRect(QPoint(0, 0), scene.board);  // a marquee here moves the whole frame
             zone.font = QStringLiteral("MisakiGothic");
             if (random.bounded(4) == 0)
                 zone.marqueeSpacing = random.bounded(5);
             for (int items = 1 + random.bounded(4); items > 0; --items) {
                 SceneItem item;
-                item.runs = *SceneMarkup::parse(texts[random.bounded(5)]);
+                item.runs = *SceneMarkup::parse(texts[random.bounded(6)]);
                 item.alignment = SceneAlignment(random.bounded(3));
                 item.effectIn = effects[random.bounded(10)];
                 item.effectOut = effects[random.bounded(10)];
@@ -214,16 +217,33 @@ TEST(ScenePlayer, AdvancingShowsWhatSeekingShows)
             scene.zones.append(zone);
         }
 
+        // The topic's value changes every 300 ms, its length with it.
+        qint64 topicNow = 0;
+        const TopicSource topics = [&topicNow](const QString&) {
+            return std::optional<TopicValue>({QString(int(topicNow / 300 % 3), QLatin1Char('H')), topicNow});
+        };
         ScenePlayer ticking(scene, epoch);
         ScenePlayer seeking(scene, epoch);
+        ticking.setTopicSource(topics);
+        seeking.setTopicSource(topics);
         ticking.seek(epoch - random.bounded(50));
         while (ticking.now() < epoch + 4000) {
-            ticking.advance(random.bounded(1, 30));
+            // Now and then several steps of an effect at once.
+            ticking.advance(random.bounded(8) == 0 ? random.bounded(30, 300) : random.bounded(1, 30));
+            topicNow = ticking.now();
             seeking.seek(ticking.now());
+            // A player new at this moment draws every zone whole: the frames
+            // drawn zone by zone as they change must show the same.
+            ScenePlayer fresh(scene, epoch);
+            fresh.setTopicSource(topics);
+            fresh.seek(ticking.now());
             for (int zone = 0; zone < scene.zones.size(); ++zone)
                 ASSERT_EQ(ticking.currentItem(zone), seeking.currentItem(zone)) << "at " << ticking.now() - epoch;
-            ASSERT_TRUE(ticking.frame() == seeking.frame()) << "at " << ticking.now() - epoch << " ms\n"
-                                                            << writeScene(scene).toStdString();
+            const DotFrame expected = fresh.frame();
+            ASSERT_TRUE(ticking.frame() == expected) << "advancing, at " << ticking.now() - epoch << " ms\n"
+                                                     << writeScene(scene).toStdString();
+            ASSERT_TRUE(seeking.frame() == expected) << "seeking, at " << ticking.now() - epoch << " ms\n"
+                                                     << writeScene(scene).toStdString();
         }
     }
 }
