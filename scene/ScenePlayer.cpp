@@ -144,12 +144,14 @@ public:
     void advance(qint64 now);
     int item() const { return m_item; }
     const SceneZone& zone() const { return m_zone; }
-    // Draws the zone's dots where they differ from the frame drawn last and
-    // says whether it drew: a zone that shows what it showed costs nothing,
-    // and a marquee one column on moves its dots and draws the new column.
-    // With \a redraw it draws the whole zone (the frame is new, or another
-    // zone drew over it); with \a clear false the frame holds the zone's
-    // unlit dots already.
+    // Finds what the zone shows at \a now and how many dots drawing it over
+    // the frame drawn last writes: none when it shows the same, a column
+    // when a marquee covering the board moved a column on.
+    qint64 changes(qint64 now, const TopicSource& topics, QSize board) const;
+    // Draws what changes() found, where it differs from the frame drawn last,
+    // and says whether it drew. With \a redraw it draws the whole zone (the
+    // frame is new, or another zone drew over it); with \a clear false the
+    // frame holds the zone's unlit dots already.
     bool draw(DotFrame& frame, bool redraw, bool clear, qint64 now, const TopicSource& topics) const;
 
 private:
@@ -189,6 +191,7 @@ private:
     Timing measure(const SceneItem& item, int width) const;
     int aligned(const SceneItem& item, const Timing& timing, int width) const;
     Look look(qint64 now, const TopicSource& topics) const;
+    bool scrolls() const;
     void drawItem(DotFrame& frame, const Look& look) const;
     void drawMarquee(DotFrame& frame, int firstColumn, qint64 now, const TopicSource& topics) const;
     void clearColumns(DotFrame& frame, int firstColumn) const;
@@ -220,6 +223,7 @@ private:
     mutable std::map<int, DrawnItem> m_drawn;
     mutable quint64 m_frames = 0;
     mutable Look m_shown;  // what the frame drawn last shows
+    mutable Look m_next;   // what the frame being drawn shows
     std::vector<qint64> m_edges;  // the windows' edges after the epoch, in order
 
     // Where the programme is: the item playing, when it started, and the
@@ -397,15 +401,28 @@ QStringList SceneZonePlayer::texts(const SceneItem& item, qint64 now, const Topi
     return texts;
 }
 
-bool SceneZonePlayer::draw(DotFrame& frame, bool redraw, bool clear, qint64 now, const TopicSource& topics) const
+qint64 SceneZonePlayer::changes(qint64 now, const TopicSource& topics, QSize board) const
 {
     ++m_frames;
-    const Look next = look(now, topics);
-    const Look shown = std::exchange(m_shown, next);
-    const bool scrolled = !redraw && m_zone.marqueeSpacing && next.item >= 0 && next.item == shown.item
-                          && next.itemStart == shown.itemStart && next.boundary == shown.boundary
-                          && next.texts == shown.texts && next.x == shown.x + 1;
-    const bool drew = redraw || scrolled || next != shown;
+    m_next = look(now, topics);
+    if (m_next == m_shown)
+        return 0;
+    return scrolls() && m_zone.area == QRect(QPoint(0, 0), board) ? m_zone.area.height()
+                                                                  : qint64(m_zone.area.width()) * m_zone.area.height();
+}
+
+bool SceneZonePlayer::scrolls() const
+{
+    return m_zone.marqueeSpacing && m_next.item >= 0 && m_next.item == m_shown.item
+           && m_next.itemStart == m_shown.itemStart && m_next.boundary == m_shown.boundary
+           && m_next.texts == m_shown.texts && m_next.x == m_shown.x + 1;
+}
+
+bool SceneZonePlayer::draw(DotFrame& frame, bool redraw, bool clear, qint64 now, const TopicSource& topics) const
+{
+    const bool scrolled = !redraw && scrolls();
+    const bool drew = redraw || m_next != m_shown;
+    m_shown = m_next;
     if (scrolled && m_zone.area == QRect(0, 0, frame.columns(), frame.rows())) {
         // The ribbon moved a column on: so do the dots, and only the new
         // column is drawn.
@@ -415,10 +432,10 @@ bool SceneZonePlayer::draw(DotFrame& frame, bool redraw, bool clear, qint64 now,
     } else if (drew) {
         if (clear)
             clearColumns(frame, 0);
-        if (next.item >= 0 && m_zone.marqueeSpacing)
+        if (m_shown.item >= 0 && m_zone.marqueeSpacing)
             drawMarquee(frame, 0, now, topics);
-        else if (next.item >= 0)
-            drawItem(frame, next);
+        else if (m_shown.item >= 0)
+            drawItem(frame, m_shown);
     }
     if (drew)
         forgetUnused();
@@ -660,15 +677,25 @@ DotFrame ScenePlayer::frame() const
 {
     // The frame handed out last is drawn over unless its taker still holds
     // it: no allocation a frame. Only the zones whose dots change are drawn,
-    // and those drawn over by one.
+    // and those drawn over by one; but drawing a zone over writes every dot
+    // of it, so when the zones that change cover half the board or more, the
+    // frame is filled and every zone draws its lit dots alone.
     const SceneZone first = m_scene.zones.value(0);
+    const QSize board = m_scene.board;
+    qint64 changing = 0;
+    for (const std::unique_ptr<SceneZonePlayer>& zone : m_zones)
+        changing += zone->changes(m_now, m_topics, board);
     DotFrame& frame = m_frame;
-    const bool fresh = frame.columns() != m_scene.board.width() || frame.rows() != m_scene.board.height();
-    if (fresh)
-        frame = DotFrame(m_scene.board.width(), m_scene.board.height(), first.unlitColor, first.gapColor);
+    bool fresh = true;
+    if (frame.columns() != board.width() || frame.rows() != board.height())
+        frame = DotFrame(board.width(), board.height(), first.unlitColor, first.gapColor);
+    else if (2 * changing >= qint64(board.width()) * board.height())
+        frame.fill(first.unlitColor, first.gapColor);
+    else
+        fresh = false;
     for (size_t zone = 0; zone < m_zones.size(); ++zone) {
         const SceneZone& drawn = m_zones[zone]->zone();
-        // A zone is cleared unless the new frame's fill already shows it unlit.
+        // A zone is cleared unless the filled frame already shows it unlit.
         bool clear = !fresh || drawn.unlitColor != first.unlitColor || drawn.gapColor != first.gapColor;
         bool redraw = fresh;
         for (size_t before = 0; before < zone; ++before) {
