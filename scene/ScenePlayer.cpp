@@ -526,14 +526,18 @@ void SceneZonePlayer::drawItem(DotFrame& frame, const Look& look) const
     const QRect& area = m_zone.area;
     const qint64 x = look.x;
     const ItemPicture& picture = window(m_item, look.firstColumn - x, look.lastColumn - x);
-    for (int row = 0; row < area.height(); ++row) {
-        for (int column = look.firstColumn; column < look.lastColumn; ++column) {
-            const qint64 textRow = row - look.y;
-            if (textRow < 0 || textRow >= picture.rows)
-                continue;
-            const QRgb lit = picture.at(column - x, int(textRow));
+    // Only the zone's dots the picture covers can be lit.
+    const int firstRow = int(std::max<qint64>(0, look.y));
+    const int lastRow = int(std::min<qint64>(area.height(), look.y + picture.rows));
+    const int firstColumn = int(std::max<qint64>(look.firstColumn, picture.left + x));
+    const int lastColumn = int(std::min<qint64>(look.lastColumn, picture.left + picture.columns + x));
+    for (int row = firstRow; row < lastRow; ++row) {
+        const QRgb* dots = picture.dots.data() + size_t(row - look.y) * size_t(picture.columns);
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            const QRgb lit = dots[column - x - picture.left];
             if (lit != 0) {
-                frame.setDot(area.x() + column, area.y() + row, Blend(m_zone.unlitColor, lit, look.eighths),
+                frame.setDot(area.x() + column, area.y() + row,
+                             look.eighths == FadeSteps ? lit : Blend(m_zone.unlitColor, lit, look.eighths),
                              m_zone.unlitColor, m_zone.gapColor);
             }
         }
