@@ -123,7 +123,7 @@ ShapedLine Shape(const TFont& font, const QString& text, bool withGlyphs)
     // Runs of characters that come from one face, one character cluster at a time.
     auto addRun = [&](int face, QStringView run) {
         if (face >= 0)
-            AddDotText(shaped, chain.DotFaces()[face], run, withGlyphs);
+            AddDotText(shaped, chain.DotFace(face), run, withGlyphs);
         else if (face == TFaceChain::OutlineFace)
             AddOutlineText(shaped, chain.Outline(), run, withGlyphs, false);
         else
@@ -134,7 +134,7 @@ ShapedLine Shape(const TFont& font, const QString& text, bool withGlyphs)
     int runFace = 0;
     for (qsizetype start = 0, end = clusters.toNextBoundary(); end > 0; start = end, end = clusters.toNextBoundary()) {
         const QStringView cluster = QStringView(text).sliced(start, end - start);
-        const QString composed = chain.DotFaces().isEmpty() ? QString() : Composed(cluster);
+        const QString composed = chain.HasDotFaces() ? Composed(cluster) : QString();
         const int face = chain.FaceOf(composed.isEmpty() ? cluster : QStringView(composed));
         if (face != runFace && !run.isEmpty()) {
             addRun(runFace, run);

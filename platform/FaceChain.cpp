@@ -105,16 +105,16 @@ TFaceChain::TFaceChain(const TFont& Font)
     const bool named = IsFontFile(name) || TDotFace::IsDotName(name);
     if (named && !IsFontFile(name))
         for (const TDotFace& face : TDotFace::ForRows(FCellHeight, bold, name))
-            FDotFaces.append(face.Load());
-    FDotFaces.removeIf([](const QRawFont& face) { return !face.isValid(); });
+            FWaiting.append({face, false});
     // The faces found for the rows must fit them: some fonts.dir sizes leave
     // out the leading that the face's own ascent and descent take.
     if (named || IsBoardGothic(name))
-        for (const TDotFace& face : TDotFace::ForRows(FCellHeight, bold)) {
-            const QRawFont loaded = face.Load();
-            if (loaded.isValid() && CellOf(loaded) <= FCellHeight)
-                FDotFaces.append(loaded);
-        }
+        for (const TDotFace& face : TDotFace::ForRows(FCellHeight, bold))
+            FWaiting.append({face, true});
+    // A face is loaded when a character is first looked for in it: the faces
+    // after the first are fallbacks that most lines never reach, and a large
+    // one (GNU Unifont) holds megabytes. The first sets the baseline.
+    HasFace(0);
 
     if (FDotFaces.isEmpty()) {
         FBaseline = FOutline.Ascent();
@@ -147,14 +147,41 @@ std::shared_ptr<const TFaceChain> TFaceChain::Of(const TFont& Font)
     return chain;
 }
 
-const QList<QRawFont>& TFaceChain::DotFaces() const { return FDotFaces; }
+bool TFaceChain::LoadNextFace() const
+{
+    if (FWaiting.isEmpty())
+        return false;
+    const WaitingFace waiting = FWaiting.takeFirst();
+    const QRawFont face = waiting.Face.Load();
+    if (face.isValid() && (!waiting.MustFit || CellOf(face) <= FCellHeight))
+        FDotFaces.append(face);
+    return true;
+}
+
+bool TFaceChain::HasFace(qsizetype Index) const
+{
+    while (Index >= FDotFaces.size() && LoadNextFace()) {
+    }
+    return Index < FDotFaces.size();
+}
+
+const QList<QRawFont>& TFaceChain::DotFaces() const
+{
+    while (LoadNextFace()) {
+    }
+    return FDotFaces;
+}
+
+const QRawFont& TFaceChain::DotFace(int Index) const { return FDotFaces[Index]; }
+
+bool TFaceChain::HasDotFaces() const { return !FDotFaces.isEmpty(); }
 
 const TFont& TFaceChain::Outline() const { return FOutline; }
 
 int TFaceChain::FaceOf(QStringView Cluster) const
 {
     if (AllCharacters(Cluster, NeedsNoShaping))
-        for (qsizetype face = 0; face < FDotFaces.size(); ++face)
+        for (qsizetype face = 0; HasFace(face); ++face)
             if (AllCharacters(Cluster, [&](char32_t character) { return FDotFaces[face].supportsCharacter(character); }))
                 return int(face);
     const bool inOutline = AllCharacters(Cluster, [this](char32_t character) { return FOutlineRaw.supportsCharacter(character); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DotFace.h"
 #include "DotPlatformExport.h"
 #include "Font.h"
 
@@ -34,8 +35,13 @@ public:
     /// use or among the CachedChains used last.
     static std::shared_ptr<const TFaceChain> Of(const TFont& Font);
 
-    /// The dot faces at their pixel sizes; the first sets the baseline.
+    /// The dot faces at their pixel sizes; the first sets the baseline. It
+    /// loads every face of the chain.
     const QList<QRawFont>& DotFaces() const;
+    /// The dot face at Index, an index FaceOf gave.
+    const QRawFont& DotFace(int Index) const;
+    /// Whether the chain has any dot face, without loading the fallbacks.
+    bool HasDotFaces() const;
     /// The outline face: the font itself when there are no dot faces, else
     /// the Japanese Gothic (or the named outline face) a cell as high as the
     /// first dot face's.
@@ -51,7 +57,20 @@ public:
 private:
     explicit TFaceChain(const TFont& Font);
 
-    QList<QRawFont> FDotFaces;
+    // A face of the chain not loaded yet, and whether it must fit the cell.
+    struct WaitingFace {
+        TDotFace Face;
+        bool MustFit = false;
+    };
+    // Loads the next face waiting: into FDotFaces when it is valid (and fits,
+    // when it must). False when none waits.
+    bool LoadNextFace() const;
+    // Whether there is a dot face at Index, loading the faces waiting up to it.
+    bool HasFace(qsizetype Index) const;
+
+    // The faces loaded so far, in order, and those still waiting behind them.
+    mutable QList<QRawFont> FDotFaces;
+    mutable QList<WaitingFace> FWaiting;
     TFont FOutline;
     QRawFont FOutlineRaw;
     int FBaseline = 0;
