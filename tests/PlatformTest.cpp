@@ -718,6 +718,33 @@ TEST(FaceChain, LatinComesFromALatinFaceThatFitsTheRows)
     }
 }
 
+// The faces of a chain load as characters are looked for in them: whatever
+// is asked first, each character comes from the first face of the whole
+// chain that has it, faces too tall for the rows left out.
+TEST(FaceChain, EachCharacterComesFromTheFirstFaceThatHasIt)
+{
+    const QStringList characters = {QStringLiteral("\uA780"), QStringLiteral("가"), QStringLiteral("東"),
+                                    QStringLiteral("ア"), QStringLiteral("A")};
+    for (const QString& name : {BoardGothic, QStringLiteral("efont-fixed")}) {
+        for (int rows : {13, 16}) {
+            const auto chain = TFaceChain::Of(FontOf(name, rows));
+            QList<int> faces;
+            for (const QString& character : characters)
+                faces.append(chain->FaceOf(character));
+            const QList<QRawFont>& all = chain->DotFaces();
+            for (qsizetype index = 0; index < characters.size(); ++index) {
+                const auto has = [&](const QRawFont& face) { return face.supportsCharacter(characters[index].at(0)); };
+                const auto first = std::find_if(all.cbegin(), all.cend(), has);
+                const std::string where = name.toStdString() + " at " + std::to_string(rows) + " rows: " + characters[index].toStdString();
+                if (first == all.cend())
+                    EXPECT_LT(faces[index], 0) << where;  // the outline face, or Qt's
+                else
+                    EXPECT_EQ(faces[index], int(first - all.cbegin())) << where;
+            }
+        }
+    }
+}
+
 TEST(FaceChain, ANamedDotFaceOrFontFileComesFirst)
 {
     const auto installed = TDotFace::Installed();
