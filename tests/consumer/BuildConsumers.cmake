@@ -30,7 +30,7 @@ function(build_consumers prefix work)
         OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
     # A shared build's libraries are found through LD_LIBRARY_PATH, as nothing is installed system-wide.
-    run(${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/guide_consumers.py ${SOURCE_DIR} ${prefix} ${libdir} ${pc_dir}
+    run(${PYTHON} ${SOURCE_DIR}/tests/consumer/guide_consumers.py ${SOURCE_DIR} ${prefix} ${libdir} ${pc_dir}
         ${CONSUMER_DIR} ${work} ${CXX_COMPILER} ${BUILD_TYPE})
 endfunction()
 
